@@ -1,0 +1,202 @@
+#include "board_data.h"
+
+#include "board_queries.h"
+#include "console.h"
+#include "player.h"
+
+#include <algorithm>
+#include <cstdio>
+
+std::vector<int32_t> trackX, trackY;
+std::vector<int32_t> redFieldX, redFieldY;
+std::vector<int32_t> blueFieldX, blueFieldY;
+std::vector<int32_t> player1Letters, player2Letters;
+std::string player1Name, player2Name;
+
+namespace {
+
+// The data files are opened for update ("r+") although nothing is ever written to them:
+// a file the game may not write counts as unreadable, like a missing one.
+bool readWholeFile(const char* path, std::string& content)
+{
+    std::FILE* file = std::fopen(path, "r+");
+    if (!file)
+        return false;
+    content.clear();
+    char buffer[65536];
+    size_t got;
+    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+        content.append(buffer, got);
+    bool ok = !std::ferror(file);
+    std::fclose(file);
+    return ok;
+}
+
+void reportNotFound(const char* path)
+{
+    std::string line = std::string("Datei ") + path + " konnte nicht gefunden werden";
+    appendLogLine(line);
+    printLine(line + "!");
+}
+
+void reportSuccess(const char* path)
+{
+    printLine(std::string("Daten aus ") + path + " erfolgreich eingelesen");
+}
+
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
+
+void readCoordinateFile(const char* path, std::vector<int32_t>& xs, std::vector<int32_t>& ys)
+{
+    std::string content;
+    if (!readWholeFile(path, content)) {
+        reportNotFound(path);
+        return;
+    }
+    std::string fault = parseCoordinates(content.data(), content.size(), xs, ys);
+    if (!fault.empty()) {
+        std::string line = std::string("Datei ") + path + " ist fehlerhaft: " + fault;
+        appendLogLine(line);
+        printLine(line + "!");
+        return;
+    }
+    reportSuccess(path);
+}
+
+} // namespace
+
+std::string parseCoordinates(const char* text, size_t length,
+                             std::vector<int32_t>& xs, std::vector<int32_t>& ys)
+{
+    const char* p = text;
+    const char* end = text + length;
+    int line = 1;
+    bool haveX = false;
+    int32_t pendingX = 0;
+    int pendingLine = 0;
+    while (true) {
+        while (p < end && isBlank(*p)) {
+            if (*p == '\n')
+                ++line;
+            ++p;
+        }
+        if (p == end)
+            break;
+        const char* token = p;
+        while (p < end && !isBlank(*p))
+            ++p;
+        const char* digits = token;
+        bool negative = false;
+        if (*digits == '+' || *digits == '-') {
+            negative = *digits == '-';
+            ++digits;
+        }
+        int64_t value = 0;
+        bool valid = digits < p;
+        for (const char* d = digits; valid && d < p; ++d) {
+            if (*d < '0' || *d > '9')
+                valid = false;
+            else if ((value = value * 10 + (*d - '0')) > int64_t(INT32_MAX) + 1)
+                valid = false;
+        }
+        if (negative)
+            value = -value;
+        if (!valid || value > INT32_MAX || value < INT32_MIN)
+            return "Zeile " + std::to_string(line) + " enthaelt keine ganze Zahl";
+        if (!haveX) {
+            pendingX = int32_t(value);
+            pendingLine = line;
+            haveX = true;
+        } else {
+            xs.push_back(pendingX);
+            ys.push_back(int32_t(value));
+            haveX = false;
+        }
+    }
+    if (haveX)
+        return "Zeile " + std::to_string(pendingLine) + " hat eine x-Koordinate ohne y";
+    return std::string();
+}
+
+bool parsePlayerLines(const std::string& content, std::string& name1, std::string& name2)
+{
+    size_t pos = 0;
+    bool atEnd = false;
+    // One line as a text-mode getline takes it: it fails on an input already used up.
+    auto readLine = [&](std::string& line) {
+        line.clear();
+        if (atEnd || pos >= content.size()) {
+            atEnd = true;
+            return false;
+        }
+        size_t feed = content.find('\n', pos);
+        if (feed == std::string::npos) {
+            line.assign(content, pos, std::string::npos);
+            pos = content.size();
+            atEnd = true;
+            return true;
+        }
+        size_t stop = (feed > pos && content[feed - 1] == '\r') ? feed - 1 : feed;
+        line.assign(content, pos, stop - pos);
+        pos = feed + 1;
+        return true;
+    };
+    if (!readLine(name1))
+        return false;
+    return readLine(name2);
+}
+
+void readCoords()
+{
+    readCoordinateFile(kTrackPath, trackX, trackY);
+}
+
+void readBlueFields()
+{
+    readCoordinateFile(kBlueFieldsPath, blueFieldX, blueFieldY);
+}
+
+void readRedFields()
+{
+    readCoordinateFile(kRedFieldsPath, redFieldX, redFieldY);
+}
+
+void readPlayers()
+{
+    std::string content;
+    bool ok = readWholeFile(kPlayersPath, content) &&
+              parsePlayerLines(content, player1Name, player2Name);
+    // A failed read leaves the raw bytes in the letter lists, as the game always has.
+    auto appendLetters = [ok](const std::string& name, std::vector<int32_t>& letters) {
+        for (char byte : name)
+            letters.push_back(ok ? letterIndex(byte) : int32_t(static_cast<signed char>(byte)));
+        letters.push_back(0);
+    };
+    appendLetters(player1Name, player1Letters);
+    appendLetters(player2Name, player2Letters);
+    if (ok)
+        reportSuccess(kPlayersPath);
+    else
+        reportNotFound(kPlayersPath);
+}
+
+void clearBoardData()
+{
+    for (auto* list : {&trackX, &trackY, &redFieldX, &redFieldY, &blueFieldX, &blueFieldY,
+                       &player1Letters, &player2Letters})
+        list->clear();
+    player1Name.clear();
+    player2Name.clear();
+}
+
+void placeOnField(Player& piece, int32_t index)
+{
+    int32_t last = int32_t(std::min(trackX.size(), trackY.size())) - 1;
+    int32_t readable = std::clamp(index, int32_t(0), last);
+    piece.setTrackIndex(index);
+    piece.setX(trackX[readable]);
+    piece.setY(trackY[readable]);
+}

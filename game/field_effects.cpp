@@ -1,0 +1,57 @@
+#include "field_effects.h"
+
+#include "board_data.h"
+#include "board_queries.h"
+#include "console.h"
+#include "drain_clicks.h"
+#include "frames.h"
+
+#include <algorithm>
+#include <string>
+
+namespace {
+
+constexpr int kFlashes = 3;
+constexpr Uint32 kBannerPauseMs = 200;
+constexpr Uint32 kPauseBeforeMoveMs = 1500;
+constexpr int32_t kAlternateBannerCell = 2;
+
+struct FieldEffect {
+    bool (*isOnField)(int32_t, int32_t, std::vector<int32_t>, std::vector<int32_t>);
+    const std::vector<int32_t>& xs;
+    const std::vector<int32_t>& ys;
+    int32_t bannerCell;
+    int32_t step;
+    const char* colourWord;
+};
+
+void apply(GameState& s, int player, const FieldEffect& effect)
+{
+    Player& piece = pieceOf(s, player);
+    if (!effect.isOnField(piece.getX(), piece.getY(), effect.xs, effect.ys))
+        return;
+    printLine("P" + std::to_string(player) + " ist auf " + effect.colourWord + " Feld");
+    for (int flash = 0; flash < kFlashes; ++flash) {
+        for (int32_t cell : {kAlternateBannerCell, effect.bannerCell}) {
+            drawFlashFrame(s, cell);
+            SDL_UpdateRect(s.pictures.screen, 0, 0, 0, 0);
+            s.pause(kBannerPauseMs);
+        }
+        drainClicks();
+    }
+    s.pause(kPauseBeforeMoveMs);
+    // A red field near the start must not send a piece before field 0.
+    placeOnField(piece, std::max(piece.getTrackIndex() + effect.step, int32_t(0)));
+}
+
+} // namespace
+
+void applyRedField(GameState& s, int player)
+{
+    apply(s, player, {isOnRedField, redFieldX, redFieldY, 1, -2, "rotem"});
+}
+
+void applyBlueField(GameState& s, int player)
+{
+    apply(s, player, {isOnBlueField, blueFieldX, blueFieldY, 0, +2, "blauem"});
+}

@@ -1,0 +1,89 @@
+#include "game_loop.h"
+
+#include "board_data.h"
+#include "board_queries.h"
+#include "console.h"
+#include "frames.h"
+#include "sprites.h"
+#include "turn.h"
+
+namespace {
+
+constexpr Uint32 kPassPauseMs = 50;
+
+void placeOnStart(Player& piece, const std::vector<int32_t>& letters, SDL_Surface* sheet)
+{
+    placeOnField(piece, 0);
+    piece.setLetter(pieceGlyphColumn(letters.empty() ? 0 : letters[0], sheet->w / kGlyphSize));
+    piece.setSheetY(0);
+}
+
+} // namespace
+
+void resetGame(GameState& s)
+{
+    s.running = true;
+    s.nextMover = 1;
+    s.dieColumn = kDieParked;
+    s.rollCount = 0;
+    s.player1Won = s.player2Won = false;
+    s.dieValue = 0;
+    s.rollingPlayer = 1;
+    placeOnStart(s.player1, player1Letters, s.pictures.player1Sheet);
+    printLine("Player 1 aufs Startfeld gesetzt");
+    placeOnStart(s.player2, player2Letters, s.pictures.player2Sheet);
+    printLine("Player 2 aufs Startfeld gesetzt");
+}
+
+void handleEvents(GameState& s)
+{
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+        switch (event.type) {
+        case SDL_QUIT:
+            s.running = false;
+            break;
+        case SDL_KEYDOWN:
+            if (event.key.keysym.sym == SDLK_ESCAPE)
+                s.running = false;
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+            if (event.button.button != SDL_BUTTON_LEFT)
+                break;
+            s.clickX = event.button.x;
+            s.clickY = event.button.y;
+            if (!s.player1Won && !s.player2Won)
+                break;
+            switch (endMenuChoice(s.clickX, s.clickY)) {
+            case kEndMenuNewGame:
+                printLine("Neues Spiel");
+                resetGame(s);
+                break;
+            case kEndMenuQuit:
+                s.running = false;
+                break;
+            }
+            break;
+        }
+    }
+}
+
+void runPass(GameState& s)
+{
+    s.clickX = s.clickY = 0;
+    handleEvents(s);
+    if (!s.player1Won && !s.player2Won && isOnDieButton(s.clickX, s.clickY) && s.running)
+        rollAndMove(s);
+    if (s.running)
+        drawBoardFrame(s);
+    drawWinnerOverlay(s);
+    SDL_UpdateRect(s.pictures.screen, 0, 0, 0, 0);
+    s.pause(kPassPauseMs);
+}
+
+void runGameLoop(GameState& s)
+{
+    do
+        runPass(s);
+    while (s.running);
+}

@@ -1,0 +1,18 @@
+// The game loop: a fresh game, the events of one pass, and the passes themselves.
+#pragma once
+
+#include "game_state.h"
+
+// Both pieces on the start field, player 1 to roll, no die shown. Used at start-up and for
+// "Neues Spiel"; the names and the random sequence carry over.
+void resetGame(GameState& state);
+
+// Takes every pending event: the close button and Escape stop the loop, a left press is
+// remembered and, after a win, answers the end menu.
+void handleEvents(GameState& state);
+
+// One pass: events, a roll when the die button was clicked, the frame, a 50 ms pause.
+void runPass(GameState& state);
+
+// Passes until the players quit.
+void runGameLoop(GameState& state);

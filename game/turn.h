@@ -1,0 +1,13 @@
+// One turn: the roll of the die with its animation, the move of the piece whose turn it is,
+// the field effects, the win test and the hand-over to the other player.
+#pragma once
+
+#include "game_state.h"
+
+// Called by the loop when the die button was clicked, nobody has won and the game runs.
+// Blocks for the animation (1.1 s) and any field effects; events meanwhile are dropped.
+void rollAndMove(GameState& state);
+
+// Moves player 1's or 2's piece by the die value, applies red then blue field, tests the win,
+// reports the piece and passes the turn.
+void movePiece(GameState& state, int player);

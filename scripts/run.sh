@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds everything, and starts MOX in the staged game folder.
+set -euo pipefail
+source "$(dirname "$0")/common.sh"
+mox_install_packages
+mox_build build
+cd "$MOX_ROOT/build/game"
+if [ -x ./MOX_Start ]; then
+  exec ./MOX_Start
+fi
+exec ./data/MOX.exe

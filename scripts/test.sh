@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Installs what is missing, then builds and runs the whole test suite twice: as shipped, and
+# with AddressSanitizer and UndefinedBehaviorSanitizer.
+set -euo pipefail
+source "$(dirname "$0")/common.sh"
+mox_install_packages
+
+status=0
+for variant in build build-asan; do
+  extra=()
+  [ "$variant" = build-asan ] && extra=(-DMOX_SANITIZE=ON)
+  echo "== $variant"
+  mox_build "$variant" "${extra[@]}"
+  (cd "$MOX_ROOT/$variant" && ctest --output-on-failure -j 2) || status=1
+done
+exit $status
