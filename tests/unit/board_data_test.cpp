@@ -1,0 +1,290 @@
+// The data readers: coordinate and player files as they come, odd layouts and broken ones,
+// and what a failure leaves in the console, the log and the lists.
+#include "board_data.h"
+#include "board_queries.h"
+#include "player.h"
+#include "sdl_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include <pwd.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using Ints = std::vector<int32_t>;
+
+struct CoordinateCase {
+    const char* text;
+    Ints xs, ys;
+    bool wellFormed;
+};
+
+TEST(ParseCoordinates, TakesPairsInAnyLayoutAndKeepsWholePairsBeforeAFault)
+{
+    const CoordinateCase cases[] = {
+        {"100 200\n300 400\n", {100, 300}, {200, 400}, true},
+        {"100\n200 300\t400", {100, 300}, {200, 400}, true},
+        {"100 200\r\n300 400\r\n", {100, 300}, {200, 400}, true},
+        {"-5 +7", {-5}, {7}, true},
+        {"2147483647 -2147483648", {2147483647}, {INT32_MIN}, true},
+        {"", {}, {}, true},
+        {" \n\t\n", {}, {}, true},
+        {"1 2 3", {1}, {2}, false},
+        {"1 2 3 x 5 6", {1}, {2}, false},
+        {"1 2 2147483648 0", {1}, {2}, false},
+        {"-2147483649 0", {}, {}, false},
+        {"1 2 12abc 3", {1}, {2}, false},
+        {"+ 1", {}, {}, false},
+        {"1-2 3", {}, {}, false},
+        {"1.5 2", {}, {}, false},
+        {"99999999999999999999999 1", {}, {}, false},
+    };
+    for (const auto& c : cases) {
+        Ints xs{}, ys{};
+        std::string fault = parseCoordinates(c.text, std::strlen(c.text), xs, ys);
+        EXPECT_EQ(fault.empty(), c.wellFormed) << c.text;
+        EXPECT_EQ(xs, c.xs) << c.text;
+        EXPECT_EQ(ys, c.ys) << c.text;
+    }
+}
+
+TEST(ParseCoordinates, NamesTheLineOfTheFault)
+{
+    Ints xs, ys;
+    const char text[] = "1 2\n3 4\n5 oops\n";
+    EXPECT_EQ(parseCoordinates(text, sizeof text - 1, xs, ys), "Zeile 3 enthaelt keine ganze Zahl");
+    EXPECT_EQ(xs.size(), 2u);
+}
+
+TEST(ParseCoordinates, AppendsToWhatTheListsHold)
+{
+    Ints xs{7}, ys{8};
+    parseCoordinates("1 2", 3, xs, ys);
+    EXPECT_EQ(xs, (Ints{7, 1}));
+    EXPECT_EQ(ys, (Ints{8, 2}));
+}
+
+struct PlayerFileCase {
+    std::string content;
+    bool ok;
+    std::string name1, name2;
+};
+
+TEST(ParsePlayerLines, AcceptsTwoLinesWithLfOrCrLf)
+{
+    const PlayerFileCase cases[] = {
+        {"name1\nname2", true, "name1", "name2"},
+        {"name1\r\nname2", true, "name1", "name2"},
+        {"name1\nname2\nrest\nmore", true, "name1", "name2"},
+        {"name1\r\nname2\r\n", true, "name1", "name2"},
+        {"\nname2", true, "", "name2"},
+        {"name1\n\n", true, "name1", ""},
+        {"name1\n", false, "name1", ""},
+        {"name1", false, "name1", ""},
+        {"", false, "", ""},
+        {"a\rb\nc", true, "a\rb", "c"},  // a CR without LF is part of the name
+    };
+    for (const auto& c : cases) {
+        std::string n1, n2;
+        EXPECT_EQ(parsePlayerLines(c.content, n1, n2), c.ok) << c.content;
+        EXPECT_EQ(n1, c.name1) << c.content;
+        EXPECT_EQ(n2, c.name2) << c.content;
+    }
+}
+
+TEST(LetterIndex, MapsLettersUmlautsAndKeepsOtherBytes)
+{
+    const std::pair<unsigned char, int32_t> cases[] = {
+        {'A', 0}, {'Z', 25}, {'a', 0}, {'z', 25}, {'{', 26}, {'~', 29}, {127, 30},
+        {0xC4, 26}, {0xE4, 26}, {0xD6, 27}, {0xF6, 27}, {0xDC, 28}, {0xFC, 28},
+        {' ', 32}, {'0', 48}, {'@', 64}, {'[', 91}, {'`', 96}, {0xDF, -33}, {0x80, -128},
+        {0xFF, -1}, {0, 0},
+    };
+    for (auto [byte, index] : cases)
+        EXPECT_EQ(letterIndex(char(byte)), index) << int(byte);
+}
+
+class Readers : public testing::Test {
+protected:
+    void SetUp() override { clearBoardData(); }
+    void TearDown() override { clearBoardData(); }
+
+    // Runs a reader and returns what it printed.
+    static std::string run(void (*reader)())
+    {
+        testing::internal::CaptureStdout();
+        reader();
+        return testing::internal::GetCapturedStdout();
+    }
+
+    ScratchGameFolder folder;
+};
+
+TEST_F(Readers, CoordinateFilesFillTheirListsAndReportSuccess)
+{
+    folder.write("data/coords.dat", "100 200\n300 400\n");
+    folder.write("data/coords-rot.dat", "1 2\n3 4\n5 6\n7 8\n9 10\n");
+    folder.write("data/coords-blau.dat", "-5\n+7\n");
+    EXPECT_EQ(run(readCoords), "Daten aus data/coords.dat erfolgreich eingelesen\n");
+    EXPECT_EQ(run(readRedFields), "Daten aus data/coords-rot.dat erfolgreich eingelesen\n");
+    EXPECT_EQ(run(readBlueFields), "Daten aus data/coords-blau.dat erfolgreich eingelesen\n");
+    EXPECT_EQ(trackX, (Ints{100, 300}));
+    EXPECT_EQ(trackY, (Ints{200, 400}));
+    EXPECT_EQ(redFieldX.size(), 5u);
+    EXPECT_EQ(blueFieldX, (Ints{-5}));
+    EXPECT_EQ(blueFieldY, (Ints{7}));
+    EXPECT_FALSE(folder.exists("data/log.txt"));
+}
+
+TEST_F(Readers, MissingFilesAreReportedAndAppendedToTheLog)
+{
+    folder.write("data/log.txt", "earlier line\n");
+    const std::pair<void (*)(), std::string> readers[] = {
+        {readCoords, "data/coords.dat"},
+        {readBlueFields, "data/coords-blau.dat"},
+        {readRedFields, "data/coords-rot.dat"},
+        {readPlayers, "data/player.dat"},
+    };
+    std::string expectedLog = "earlier line\n";
+    for (auto& [reader, path] : readers) {
+        EXPECT_EQ(run(reader), "Datei " + path + " konnte nicht gefunden werden!\n");
+        expectedLog += "Datei " + path + " konnte nicht gefunden werden\n";
+    }
+    EXPECT_EQ(folder.read("data/log.txt"), expectedLog);
+    EXPECT_TRUE(trackX.empty() && redFieldX.empty() && blueFieldX.empty());
+    EXPECT_EQ(player1Name, "");
+    EXPECT_EQ(player1Letters, (Ints{0}));
+    EXPECT_EQ(player2Letters, (Ints{0}));
+}
+
+TEST_F(Readers, AMissingLogIsCreated)
+{
+    run(readCoords);
+    EXPECT_EQ(folder.read("data/log.txt"), "Datei data/coords.dat konnte nicht gefunden werden\n");
+}
+
+TEST_F(Readers, AMissingDataFolderLosesOnlyTheLogLine)
+{
+    std::system("rm -rf data");
+    EXPECT_EQ(run(readRedFields), "Datei data/coords-rot.dat konnte nicht gefunden werden!\n");
+    EXPECT_FALSE(folder.exists("data"));
+}
+
+TEST_F(Readers, ABrokenCoordinateFileKeepsItsWholePairsAndIsReported)
+{
+    folder.write("data/coords.dat", "10 20\n30 40\n50\n");
+    EXPECT_EQ(run(readCoords),
+              "Datei data/coords.dat ist fehlerhaft: Zeile 3 hat eine x-Koordinate ohne y!\n");
+    EXPECT_EQ(trackX, (Ints{10, 30}));
+    EXPECT_EQ(trackY, (Ints{20, 40}));
+    EXPECT_EQ(folder.read("data/log.txt"),
+              "Datei data/coords.dat ist fehlerhaft: Zeile 3 hat eine x-Koordinate ohne y\n");
+}
+
+TEST_F(Readers, PlayerFileGivesNamesAndLetterIndices)
+{
+    const struct {
+        std::string content;
+        std::string name1, name2;
+        Ints letters1, letters2;
+    } cases[] = {
+        {"Anna\nBert", "Anna", "Bert", {0, 13, 13, 0, 0}, {1, 4, 17, 19, 0}},
+        {"Anna\r\nBert", "Anna", "Bert", {0, 13, 13, 0, 0}, {1, 4, 17, 19, 0}},
+        {"Zoe\n\xD6" "de", "Zoe", "\xD6" "de", {25, 14, 4, 0}, {27, 3, 4, 0}},
+        {"Jo Ann\n\xDF", "Jo Ann", "\xDF", {9, 14, 32, 0, 13, 13, 0}, {-33, 0}},
+        {"\nB", "", "B", {0}, {1, 0}},
+    };
+    for (const auto& c : cases) {
+        clearBoardData();
+        folder.write("data/player.dat", c.content);
+        EXPECT_EQ(run(readPlayers), "Daten aus data/player.dat erfolgreich eingelesen\n");
+        EXPECT_EQ(player1Name, c.name1);
+        EXPECT_EQ(player2Name, c.name2);
+        EXPECT_EQ(player1Letters, c.letters1) << c.content;
+        EXPECT_EQ(player2Letters, c.letters2) << c.content;
+    }
+}
+
+TEST_F(Readers, APlayerFileOfOneLineFailsAndKeepsRawBytes)
+{
+    folder.write("data/player.dat", "Anna\n");
+    EXPECT_EQ(run(readPlayers), "Datei data/player.dat konnte nicht gefunden werden!\n");
+    EXPECT_EQ(player1Name, "Anna");
+    EXPECT_EQ(player2Name, "");
+    EXPECT_EQ(player1Letters, (Ints{65, 110, 110, 97, 0}));
+    EXPECT_EQ(player2Letters, (Ints{0}));
+    EXPECT_EQ(folder.read("data/log.txt"), "Datei data/player.dat konnte nicht gefunden werden\n");
+}
+
+TEST_F(Readers, DataFilesAreNeverWritten)
+{
+    const std::string content = "1 2\n3 4\n";
+    folder.write("data/coords.dat", content);
+    run(readCoords);
+    EXPECT_EQ(folder.read("data/coords.dat"), content);
+}
+
+// The data files are opened for update, so a file the game may not write is refused like a
+// missing one. Root may write anything, so the reader runs as nobody in a child process.
+TEST_F(Readers, AReadOnlyFileIsRefusedLikeAMissingOne)
+{
+    folder.write("data/coords-blau.dat", "1 2\n3 4\n");
+    chmod("data/coords-blau.dat", 0444);
+    chmod(folder.path().c_str(), 0777);
+    chmod("data", 0777);
+    const passwd* nobody = getpwnam("nobody");
+    ASSERT_NE(nobody, nullptr);
+    std::fflush(stdout);
+    pid_t child = fork();
+    if (child == 0) {
+        if (getuid() == 0 && (setgid(nobody->pw_gid) != 0 || setuid(nobody->pw_uid) != 0))
+            _exit(3);
+        std::FILE* out = std::freopen("captured.txt", "w", stdout);
+        readBlueFields();
+        std::fflush(out);
+        _exit(blueFieldX.empty() ? 0 : 4);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(folder.read("captured.txt"),
+              "Datei data/coords-blau.dat konnte nicht gefunden werden!\n");
+    EXPECT_EQ(folder.read("data/log.txt"),
+              "Datei data/coords-blau.dat konnte nicht gefunden werden\n");
+}
+
+TEST(PlaceOnField, ReadsNoEntryOutsideTheTrack)
+{
+    useStraightTrack(19);
+    Player piece;
+    placeOnField(piece, 7);
+    EXPECT_EQ(piece.getX(), 107);
+    EXPECT_EQ(piece.getY(), 207);
+    placeOnField(piece, 23);
+    EXPECT_EQ(piece.getTrackIndex(), 23);
+    EXPECT_EQ(piece.getX(), 118);
+    EXPECT_EQ(piece.getY(), 218);
+    placeOnField(piece, -1);
+    EXPECT_EQ(piece.getX(), 100);
+    clearBoardData();
+}
+
+TEST(PlayerRecord, StartsAtZeroAndKeepsWhatIsSet)
+{
+    Player p;
+    EXPECT_EQ(p.getX() | p.getY() | p.getLetter() | p.getSheetY() | p.getTrackIndex(), 0);
+    p.setX(-1);
+    p.setY(2);
+    p.setLetter(3);
+    p.setSheetY(4);
+    p.setTrackIndex(5);
+    EXPECT_EQ(p.getX(), -1);
+    EXPECT_EQ(p.getY(), 2);
+    EXPECT_EQ(p.getLetter(), 3);
+    EXPECT_EQ(p.getSheetY(), 4);
+    EXPECT_EQ(p.getTrackIndex(), 5);
+}

@@ -1,0 +1,226 @@
+// The loop: events of a pass, the end menu, a new game, and the frame and winner overlay.
+#include "board_data.h"
+#include "drain_clicks.h"
+#include "frames.h"
+#include "game_loop.h"
+#include "sdl_fixture.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+void pushClick(int x, int y, Uint8 button = SDL_BUTTON_LEFT, Uint8 type = SDL_MOUSEBUTTONDOWN)
+{
+    SDL_Event e{};
+    e.button.type = type;
+    e.button.button = button;
+    e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+    e.button.x = Uint16(x);
+    e.button.y = Uint16(y);
+    SDL_PushEvent(&e);
+}
+
+void pushKey(SDLKey key)
+{
+    SDL_Event e{};
+    e.key.type = SDL_KEYDOWN;
+    e.key.state = SDL_PRESSED;
+    e.key.keysym.sym = key;
+    SDL_PushEvent(&e);
+}
+
+void pushQuit()
+{
+    SDL_Event e{};
+    e.type = SDL_QUIT;
+    SDL_PushEvent(&e);
+}
+
+bool queueIsEmpty()
+{
+    SDL_PumpEvents();
+    SDL_Event e;
+    return SDL_PeepEvents(&e, 1, SDL_PEEKEVENT, SDL_ALLEVENTS) == 0;
+}
+
+class Loop : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        drainQuietly();
+        useStraightTrack(19);
+        player1Name = "Anna";
+        player2Name = "Bert";
+        player1Letters = {0, 13, 13, 0, 0};
+        player2Letters = {1, 4, 17, 19, 0};
+        testing::internal::CaptureStdout();
+        resetGame(game.state);
+        testing::internal::GetCapturedStdout();
+    }
+    void TearDown() override
+    {
+        drainQuietly();
+        clearBoardData();
+    }
+    static void drainQuietly()
+    {
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) {}
+    }
+    std::string pass()
+    {
+        testing::internal::CaptureStdout();
+        runPass(game.state);
+        return testing::internal::GetCapturedStdout();
+    }
+
+    TestGame game;
+};
+
+TEST_F(Loop, ALeftPressOnTheDieButtonRollsAndNothingElseDoes)
+{
+    const struct {
+        const char* what;
+        std::function<void()> events;
+        bool rolls;
+        bool running;
+    } cases[] = {
+        {"left press", [] { pushClick(680, 240); }, true, true},
+        {"right press", [] { pushClick(680, 240, SDL_BUTTON_RIGHT); }, false, true},
+        {"left release", [] { pushClick(680, 240, SDL_BUTTON_LEFT, SDL_MOUSEBUTTONUP); }, false, true},
+        {"press beside the button", [] { pushClick(635, 240); }, false, true},
+        {"last press counts", [] { pushClick(680, 240); pushClick(10, 10); }, false, true},
+        {"press then Escape", [] { pushClick(680, 240); pushKey(SDLK_ESCAPE); }, false, false},
+        {"close request", [] { pushQuit(); }, false, false},
+        {"other key", [] { pushKey(SDLK_SPACE); }, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        game.state.rollCount = 0;
+        game.state.running = true;
+        c.events();
+        std::string lines = pass();
+        EXPECT_EQ(game.state.rollCount, c.rolls ? 1 : 0);
+        EXPECT_EQ(lines.rfind("wuerfeln...", 0) == 0, c.rolls);
+        EXPECT_EQ(game.state.running, c.running);
+        EXPECT_TRUE(queueIsEmpty());
+        testing::internal::CaptureStdout();
+        resetGame(game.state);
+        testing::internal::GetCapturedStdout();
+    }
+}
+
+TEST_F(Loop, AfterAWinOnlyTheEndMenuAnswers)
+{
+    GameState& s = game.state;
+    s.player2Won = true;
+    s.rollCount = 9;
+    s.dieValue = 4;
+    s.dieColumn = 59;
+    s.nextMover = 1;
+    s.player1.setTrackIndex(12);
+    pushClick(680, 240);
+    EXPECT_EQ(pass(), "");
+    EXPECT_EQ(s.rollCount, 9);
+
+    pushClick(340, 460);
+    EXPECT_EQ(pass(), "Neues Spiel\nPlayer 1 aufs Startfeld gesetzt\nPlayer 2 aufs Startfeld gesetzt\n");
+    EXPECT_FALSE(s.player2Won);
+    EXPECT_EQ(s.rollCount, 0);
+    EXPECT_EQ(s.dieValue, 0);
+    EXPECT_EQ(s.dieColumn, 1000);
+    EXPECT_EQ(s.nextMover, 1);
+    EXPECT_EQ(s.rollingPlayer, 1);
+    EXPECT_EQ(s.player1.getTrackIndex(), 0);
+    EXPECT_EQ(s.player1.getX(), 100);
+    EXPECT_EQ(s.player2.getLetter(), 1);
+
+    s.player1Won = true;
+    pushClick(460, 460);
+    pass();
+    EXPECT_FALSE(s.running);
+}
+
+TEST_F(Loop, APieceWhoseInitialHasNoGlyphShowsTheQuestionMark)
+{
+    player1Letters = {-33, 4, 0};  // ß, as the reader leaves it
+    testing::internal::CaptureStdout();
+    resetGame(game.state);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "Player 1 aufs Startfeld gesetzt\nPlayer 2 aufs Startfeld gesetzt\n");
+    EXPECT_EQ(game.state.player1.getLetter(), '?');
+    EXPECT_EQ(game.state.player2.getLetter(), 1);
+}
+
+TEST_F(Loop, DrainClicksDropsEverythingAndCountsLeftPresses)
+{
+    pushClick(1, 1);
+    pushClick(2, 2);
+    pushClick(3, 3, SDL_BUTTON_RIGHT);
+    pushKey(SDLK_ESCAPE);
+    pushQuit();
+    pushClick(4, 4);
+    testing::internal::CaptureStdout();
+    drainClicks();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "MAUSKLICK\nMAUSKLICK\nMAUSKLICK\n");
+    EXPECT_TRUE(queueIsEmpty());
+}
+
+TEST_F(Loop, BeforeTheFirstRollNeitherPipsNorLandedDieShow)
+{
+    GameState& s = game.state;
+    Pictures& p = s.pictures;
+    SDL_FillRect(p.boardImage, nullptr, rgb(10, 10, 10));
+    SDL_FillRect(p.pipsSheet, nullptr, rgb(200, 0, 0));
+    SDL_FillRect(p.dieAnimSheet, nullptr, rgb(0, 200, 0));
+    fillRect(p.dieButtonSheet, 0, 0, 94, 88, rgb(1, 100, 1));
+    fillRect(p.dieButtonSheet, 94, 0, 94, 88, rgb(100, 1, 1));
+    drawBoardFrame(s);
+    EXPECT_TRUE(rectIs(p.screen, 620, 340, 100, 100, rgb(10, 10, 10)));
+    EXPECT_TRUE(rectIs(p.screen, 0, 500, 800, 77, rgb(10, 10, 10)));
+    EXPECT_TRUE(rectIs(p.screen, 635, 198, 94, 88, rgb(1, 100, 1)));
+
+    s.dieValue = 2;
+    s.dieColumn = 59;
+    s.rollingPlayer = 1;
+    s.nextMover = 2;
+    drawBoardFrame(s);
+    EXPECT_TRUE(rectIs(p.screen, 620, 340, 100, 100, rgb(200, 0, 0)));
+    EXPECT_TRUE(rectIs(p.screen, 590, 500, 75, 77, rgb(0, 200, 0)));
+    EXPECT_TRUE(rectIs(p.screen, 635, 198, 94, 88, rgb(100, 1, 1)));
+}
+
+TEST_F(Loop, TheWinnersNameIsCentredGlyphByGlyph)
+{
+    GameState& s = game.state;
+    Pictures& p = s.pictures;
+    SDL_FillRect(p.winnerImage, nullptr, rgb(50, 50, 50));
+    for (int column = 0; column < 128; ++column)
+        fillRect(p.player2Sheet, column * 30, 0, 30, 30, rgb(Uint8(column), 0, 200));
+    const struct { std::string name; std::vector<int32_t> letters; std::vector<int> xs; } cases[] = {
+        {"Bert", {1, 4, 17, 19, 0}, {340, 370, 400, 430}},
+        {"Berta", {1, 4, 17, 19, 0, 0}, {340, 370, 400, 430, 460}},
+        {"B", {1, 0}, {400}},
+        {"", {0}, {}},
+    };
+    s.player2Won = true;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        player2Name = c.name;
+        player2Letters = c.letters;
+        SDL_FillRect(p.screen, nullptr, 0);
+        drawWinnerOverlay(s);
+        int drawn = 0;
+        for (int x = 150; x < 649; x += 30)
+            drawn += pixelAt(p.screen, x, 310) != rgb(50, 50, 50);
+        EXPECT_EQ(drawn, int(c.xs.size()));
+        for (size_t i = 0; i < c.xs.size(); ++i)
+            EXPECT_TRUE(rectIs(p.screen, c.xs[i], 300, 30, 30, rgb(Uint8(c.letters[i]), 0, 200)));
+    }
+    s.player2Won = false;
+    SDL_FillRect(p.screen, nullptr, 0);
+    drawWinnerOverlay(s);
+    EXPECT_TRUE(rectIs(p.screen, 150, 105, 499, 389, 0));
+}
+
+} // namespace

@@ -1,0 +1,193 @@
+// The drawing operations: which sheet cell lands where, clipping, the colour key, and the
+// loaders' failures.
+#include "sprites.h"
+#include "sdl_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+// Cell (column, row) of a grid sheet gets a colour of its own.
+Uint32 cellColour(int column, int row) { return rgb(Uint8(10 + column * 3), Uint8(20 + row * 40), 99); }
+
+SDL_Surface* gridSheet(int cellW, int cellH, int columns, int rows)
+{
+    SDL_Surface* s = newSurface(cellW * columns, cellH * rows);
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < columns; ++c)
+            fillRect(s, c * cellW, r * cellH, cellW, cellH, cellColour(c, r));
+    return s;
+}
+
+class Drawing : public testing::Test {
+protected:
+    void SetUp() override { SDL_FillRect(target, nullptr, blank); }
+    void TearDown() override { SDL_FreeSurface(target); }
+
+    // Exactly the rectangle has the colour and the pixels around it are untouched.
+    void expectDrawnAt(int x, int y, int w, int h, Uint32 colour)
+    {
+        EXPECT_TRUE(rectIs(target, x, y, w, h, colour)) << x << "," << y;
+        if (x > 0) { EXPECT_EQ(pixelAt(target, x - 1, y), blank); }
+        if (y > 0) { EXPECT_EQ(pixelAt(target, x, y - 1), blank); }
+        if (x + w < 800) { EXPECT_EQ(pixelAt(target, x + w, y + h - 1), blank); }
+        if (y + h < 600) { EXPECT_EQ(pixelAt(target, x + w - 1, y + h), blank); }
+    }
+    void expectNothingDrawn() { EXPECT_TRUE(rectIs(target, 0, 0, 800, 600, blank)); }
+
+    SDL_Surface* target = newSurface(800, 600);
+    Uint32 blank = rgb(1, 2, 3);
+};
+
+TEST_F(Drawing, EachOperationTakesItsCellAndPlace)
+{
+    SDL_Surface* pips = gridSheet(100, 100, 6, 2);
+    SDL_Surface* button = gridSheet(94, 88, 2, 1);
+    SDL_Surface* dice = gridSheet(75, 77, 20, 4);
+    SDL_Surface* banners = gridSheet(271, 192, 3, 1);
+    SDL_Surface* glyphs1 = gridSheet(30, 30, 40, 1);
+    SDL_Surface* glyphs2 = gridSheet(30, 30, 40, 1);
+    fillRect(glyphs2, 0, 0, 40 * 30, 30, rgb(200, 0, 0));
+    const struct {
+        const char* what;
+        std::function<void()> draw;
+        int x, y, w, h;
+        Uint32 colour;
+    } cases[] = {
+        {"pips face 3 player 2", [&] { drawDiePips(target, pips, 3, 2); }, 620, 340, 100, 100, cellColour(2, 1)},
+        {"pips face 6 player 1", [&] { drawDiePips(target, pips, 6, 1); }, 620, 340, 100, 100, cellColour(5, 0)},
+        {"button player 2", [&] { drawDieButton(target, button, 2); }, 635, 198, 94, 88, cellColour(1, 0)},
+        {"rolling p2 step 0", [&] { drawDieRolling(target, dice, 0, 500, 0, 2); }, 0, 500, 75, 77, cellColour(0, 1)},
+        {"rolling p2 step 59", [&] { drawDieRolling(target, dice, 59, 500, 19, 2); }, 590, 500, 75, 77, cellColour(19, 1)},
+        {"rolling p1", [&] { drawDieRolling(target, dice, 3, 500, 7, 1); }, 30, 500, 75, 77, cellColour(7, 0)},
+        {"landed p1 face 1", [&] { drawDieLanded(target, dice, 59, 500, 0, 1); }, 590, 500, 75, 77, cellColour(0, 2)},
+        {"landed p2 face 6", [&] { drawDieLanded(target, dice, 59, 500, 5, 2); }, 590, 500, 75, 77, cellColour(5, 3)},
+        {"banner column 2", [&] { drawFieldBanner(target, banners, 2); }, 264, 204, 271, 192, cellColour(2, 0)},
+        {"piece 1", [&] { drawPlayer1Piece(target, glyphs1, 100, 200, 4, 0); }, 115, 240, 30, 30, cellColour(4, 0)},
+        {"piece 2", [&] { drawPlayer2Piece(target, glyphs1, 100, 200, 5, 0); }, 155, 240, 30, 30, cellColour(5, 0)},
+        {"sheet cell of player 1", [&] { drawSheetCell(target, glyphs1, glyphs2, 1, 340, 300, 9); }, 340, 300, 30, 30, cellColour(9, 0)},
+        {"sheet cell of player 2", [&] { drawSheetCell(target, glyphs1, glyphs2, 2, 400, 300, 9); }, 400, 300, 30, 30, rgb(200, 0, 0)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SDL_FillRect(target, nullptr, blank);
+        c.draw();
+        expectDrawnAt(c.x, c.y, c.w, c.h, c.colour);
+    }
+    for (SDL_Surface* s : {pips, button, dice, banners, glyphs1, glyphs2})
+        SDL_FreeSurface(s);
+}
+
+TEST_F(Drawing, CellsOutsideTheSheetOrTheWindowDrawNothing)
+{
+    SDL_Surface* pips = gridSheet(100, 100, 6, 2);
+    SDL_Surface* dice = gridSheet(75, 77, 20, 4);
+    SDL_Surface* glyphs = gridSheet(30, 30, 40, 1);
+    const std::pair<const char*, std::function<void()>> cases[] = {
+        {"no roll yet", [&] { drawDiePips(target, pips, 0, 1); }},
+        {"landed face -1", [&] { drawDieLanded(target, dice, 59, 500, -1, 1); }},
+        {"parked die", [&] { drawDieLanded(target, dice, 1000, 500, 3, 1); }},
+        {"glyph past the sheet", [&] { drawPlayer1Piece(target, glyphs, 100, 200, 40, 0); }},
+        {"negative glyph", [&] { drawPlayer1Piece(target, glyphs, 100, 200, -1, 0); }},
+        {"very negative glyph", [&] { drawPlayer2Piece(target, glyphs, 100, 200, -33, 0); }},
+        {"player 3", [&] { drawSheetCell(target, glyphs, glyphs, 3, 100, 100, 1); }},
+        // Values that do not fit the 16-bit rectangle must not wrap around into the window.
+        {"x past 16 bits", [&] { drawPlayer1Piece(target, glyphs, 65536 + 100 - 15, 200, 1, 0); }},
+        {"source past 16 bits", [&] { drawSheetCell(target, glyphs, glyphs, 1, 10, 10, 2185); }},
+        {"y past 16 bits", [&] { drawDieRolling(target, dice, 1, 65536 + 500, 0, 1); }},
+    };
+    for (const auto& [what, draw] : cases) {
+        SCOPED_TRACE(what);
+        SDL_FillRect(target, nullptr, blank);
+        draw();
+        expectNothingDrawn();
+    }
+    for (SDL_Surface* s : {pips, dice, glyphs})
+        SDL_FreeSurface(s);
+}
+
+TEST_F(Drawing, ACellCutByTheSheetEdgeDrawsThePartInside)
+{
+    SDL_Surface* glyphs = newSurface(45, 30);
+    SDL_FillRect(glyphs, nullptr, rgb(50, 60, 70));
+    drawPlayer1Piece(target, glyphs, 100, 200, 1, 0);
+    expectDrawnAt(115, 240, 15, 30, rgb(50, 60, 70));
+    SDL_FreeSurface(glyphs);
+}
+
+TEST_F(Drawing, TheKeyColourIsTransparentOnSheetsOnly)
+{
+    Uint32 key = rgb(0, 0, 50);
+    SDL_Surface* glyphs = newSurface(60, 30);
+    SDL_FillRect(glyphs, nullptr, key);
+    fillRect(glyphs, 10, 10, 5, 5, rgb(0, 200, 0));
+    SDL_SetColorKey(glyphs, SDL_SRCCOLORKEY | SDL_RLEACCEL, key);
+    drawPlayer1Piece(target, glyphs, 0, 0, 0, 0);
+    EXPECT_EQ(pixelAt(target, 15, 40), blank);
+    EXPECT_EQ(pixelAt(target, 25, 50), rgb(0, 200, 0));
+
+    SDL_Surface* board = newSurface(800, 600);
+    SDL_FillRect(board, nullptr, key);
+    drawSurface(target, board);
+    EXPECT_TRUE(rectIs(target, 0, 0, 800, 600, key));
+    SDL_FreeSurface(glyphs);
+    SDL_FreeSurface(board);
+}
+
+TEST_F(Drawing, TheWinnerPictureIsCutTo499By389)
+{
+    SDL_Surface* winner = newSurface(520, 400);
+    SDL_FillRect(winner, nullptr, rgb(9, 9, 9));
+    drawWinner(target, winner);
+    expectDrawnAt(150, 105, 499, 389, rgb(9, 9, 9));
+    SDL_FreeSurface(winner);
+}
+
+class Loaders : public testing::Test {
+protected:
+    ScratchGameFolder folder;
+};
+
+TEST_F(Loaders, LoadABitmapInTheScreensFormat)
+{
+    SDL_Surface* picture = newSurface(4, 3);
+    SDL_FillRect(picture, nullptr, rgb(0, 0, 50));
+    ASSERT_EQ(SDL_SaveBMP(picture, "gfx/sheet.bmp"), 0);
+    SDL_FreeSurface(picture);
+    SDL_Surface* loaded = loadBitmap("gfx/sheet.bmp");
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->w, 4);
+    EXPECT_EQ(loaded->format->BitsPerPixel, SDL_GetVideoSurface()->format->BitsPerPixel);
+    EXPECT_EQ(pixelAt(loaded, 3, 2), rgb(0, 0, 50));
+    SDL_FreeSurface(loaded);
+    EXPECT_EQ(folder.read("data/log.txt"), "");
+}
+
+TEST_F(Loaders, AMissingOrBrokenPictureEndsTheProgramWithItsLines)
+{
+    folder.write("data/log.txt", "earlier\n");
+    folder.write("gfx/map.JPG", "this is no JPEG");
+    folder.write("gfx/short.bmp", "BM\x10\x00");
+    EXPECT_EXIT(loadBitmap("gfx/wuerfel.bmp"), testing::ExitedWithCode(1),
+                "^gfx/wuerfel.bmp konnte nicht geladen werden: .+\n$");
+    EXPECT_EXIT(loadImage("gfx/map.JPG"), testing::ExitedWithCode(1),
+                "^gfx/map.JPG konnte nicht geladen werden: .+\n$");
+    EXPECT_EXIT(loadBitmap("gfx/short.bmp"), testing::ExitedWithCode(1),
+                "^gfx/short.bmp konnte nicht geladen werden: .+\n$");
+    EXPECT_EQ(folder.read("data/log.txt"),
+              "earlier\n"
+              "Datei gfx/wuerfel.bmp konnte nicht geladen werden\n"
+              "Datei gfx/map.JPG konnte nicht geladen werden\n"
+              "Datei gfx/short.bmp konnte nicht geladen werden\n");
+}
+
+TEST_F(Loaders, WithoutADataFolderTheLogLineIsLostButTheExitStays)
+{
+    std::system("rm -rf data");
+    EXPECT_EXIT(loadBitmap("gfx/none.bmp"), testing::ExitedWithCode(1), "konnte nicht geladen werden");
+    EXPECT_FALSE(folder.exists("data"));
+}
+
+} // namespace

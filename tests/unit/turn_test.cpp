@@ -1,0 +1,200 @@
+// The turn: rolls with a known random sequence, the order of play, the win, and every way
+// the red and blue fields chain within one move.
+#include "board_data.h"
+#include "sdl_fixture.h"
+#include "turn.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace {
+
+// A seed whose first roll gives the face.
+unsigned seedRolling(int face)
+{
+    for (unsigned seed = 1;; ++seed) {
+        std::srand(seed);
+        if (std::rand() % 6 + 1 == face) {
+            std::srand(seed);
+            return seed;
+        }
+    }
+}
+
+std::vector<int32_t> xsOf(std::vector<int> fields)
+{
+    std::vector<int32_t> xs;
+    for (int f : fields) xs.push_back(100 + f);
+    return xs;
+}
+std::vector<int32_t> ysOf(std::vector<int> fields)
+{
+    std::vector<int32_t> ys;
+    for (int f : fields) ys.push_back(200 + f);
+    return ys;
+}
+
+class Turn : public testing::Test {
+protected:
+    void SetUp() override { useStraightTrack(19); }
+    void TearDown() override { clearBoardData(); }
+
+    void useFields(std::vector<int> red, std::vector<int> blue)
+    {
+        redFieldX = xsOf(red); redFieldY = ysOf(red);
+        blueFieldX = xsOf(blue); blueFieldY = ysOf(blue);
+    }
+
+    // Moves a player's piece from a field by a die value and returns the transcript.
+    std::string move(int player, int from, int die)
+    {
+        GameState& s = game.state;
+        pieceOf(s, player).setTrackIndex(from);
+        s.dieValue = die;
+        s.rollingPlayer = player;
+        testing::internal::CaptureStdout();
+        movePiece(s, player);
+        return testing::internal::GetCapturedStdout();
+    }
+
+    TestGame game;
+};
+
+TEST_F(Turn, ARollPlaysTheAnimationReportsTheResultAndMovesThePlayerWhoseTurnItIs)
+{
+    GameState& s = game.state;
+    s.rollCount = 1;
+    s.nextMover = 2;
+    s.player2.setTrackIndex(4);
+    // The rolling rows: player 1's red, player 2's green; the last frame shows the die at 590.
+    fillRect(s.pictures.dieAnimSheet, 0, 0, 1500, 77, rgb(255, 0, 0));
+    fillRect(s.pictures.dieAnimSheet, 0, 77, 1500, 77, rgb(0, 255, 0));
+    seedRolling(3);
+    testing::internal::CaptureStdout();
+    rollAndMove(s);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "wuerfeln...\nEs wurde eine 3 gewuerfelt\nPlayer 2 auf 7: 107, 207\n");
+    EXPECT_EQ(TestGame::pausedMs, 1100u);
+    EXPECT_EQ(s.rollCount, 2);
+    EXPECT_EQ(s.dieValue, 3);
+    EXPECT_EQ(s.dieColumn, 59);
+    EXPECT_EQ(s.rollingPlayer, 2);
+    EXPECT_EQ(s.nextMover, 1);
+    EXPECT_EQ(s.player1.getTrackIndex(), 0);
+    EXPECT_TRUE(rectIs(s.pictures.screen, 590, 500, 75, 77, rgb(0, 255, 0)));
+    EXPECT_EQ(pixelAt(s.pictures.screen, 589, 500), rgb(0, 0, 0));
+}
+
+TEST_F(Turn, PlayersAlternateStartingWithPlayerOne)
+{
+    GameState& s = game.state;
+    std::srand(7);
+    int expectedField[3] = {0, 0, 0};
+    for (int roll = 1; roll <= 4; ++roll) {
+        int mover = roll % 2 == 1 ? 1 : 2;
+        EXPECT_EQ(s.nextMover, mover);
+        testing::internal::CaptureStdout();
+        rollAndMove(s);
+        testing::internal::GetCapturedStdout();
+        expectedField[mover] += s.dieValue;
+        EXPECT_EQ(s.rollCount, roll);
+        EXPECT_EQ(s.rollingPlayer, mover);
+        EXPECT_EQ(s.nextMover, 3 - mover);
+        EXPECT_EQ(s.player1.getTrackIndex(), expectedField[1]);
+        EXPECT_EQ(s.player2.getTrackIndex(), expectedField[2]);
+    }
+}
+
+TEST_F(Turn, AMovePastFieldSeventeenWinsOnTheGoal)
+{
+    const struct { int from, die; bool wins; } cases[] = {
+        {11, 6, false}, {12, 6, true}, {17, 1, true}, {17, 2, true}, {17, 3, true},
+        {17, 4, true}, {17, 5, true}, {17, 6, true},
+    };
+    for (auto c : cases) {
+        SCOPED_TRACE(std::to_string(c.from) + "+" + std::to_string(c.die));
+        game.state.player1Won = false;
+        std::string lines = move(1, c.from, c.die);
+        int field = c.wins ? 18 : c.from + c.die;
+        std::string where = "Player 1 auf " + std::to_string(field) + ": " +
+                            std::to_string(100 + field) + ", " + std::to_string(200 + field) + "\n";
+        EXPECT_EQ(lines, (c.wins ? "Player 1 hat gewonnen\n" : "") + where);
+        EXPECT_EQ(game.state.player1Won, c.wins);
+        EXPECT_EQ(game.state.player1.getTrackIndex(), field);
+        EXPECT_EQ(game.state.nextMover, 2);
+    }
+}
+
+TEST_F(Turn, PlayerTwosWinSetsOnlyItsFlag)
+{
+    EXPECT_EQ(move(2, 15, 5), "Player 2 hat gewonnen\nPlayer 2 auf 18: 118, 218\n");
+    EXPECT_TRUE(game.state.player2Won);
+    EXPECT_FALSE(game.state.player1Won);
+    EXPECT_EQ(game.state.nextMover, 1);
+}
+
+TEST_F(Turn, RedAndBlueFieldsChainAtMostOnceEach)
+{
+    const struct {
+        const char* what;
+        std::vector<int> red, blue;
+        int player, from, die, field;
+        const char* effectLines;
+        Uint32 pausedMs;
+    } cases[] = {
+        {"plain field", {5, 9, 13}, {2, 15}, 1, 0, 3, 3, "", 0},
+        {"red", {5, 9, 13}, {2, 15}, 1, 1, 4, 3, "P1 ist auf rotem Feld\n", 2700},
+        {"red onto red", {5, 7, 13}, {2, 15}, 1, 3, 4, 5, "P1 ist auf rotem Feld\n", 2700},
+        {"red onto blue", {7, 9, 13}, {5, 15}, 2, 3, 4, 7,
+         "P2 ist auf rotem Feld\nP2 ist auf blauem Feld\n", 5400},
+        {"blue onto red", {8, 9, 13}, {6, 15}, 2, 2, 4, 8, "P2 ist auf blauem Feld\n", 2700},
+        {"blue onto blue", {9, 11, 13}, {6, 8}, 1, 2, 4, 8, "P1 ist auf blauem Feld\n", 2700},
+        {"fourth red is no red", {5, 9, 13, 4}, {2, 15}, 1, 0, 4, 4, "", 0},
+        {"third blue is no blue", {5, 9, 13}, {2, 15, 4}, 1, 0, 4, 4, "", 0},
+        {"red on field 1 goes to the start", {1, 9, 13}, {2, 15}, 1, 0, 1, 0,
+         "P1 ist auf rotem Feld\n", 2700},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        useFields(c.red, c.blue);
+        TestGame::pausedMs = 0;
+        std::string lines = move(c.player, c.from, c.die);
+        std::string where = "Player " + std::to_string(c.player) + " auf " +
+                            std::to_string(c.field) + ": " + std::to_string(100 + c.field) +
+                            ", " + std::to_string(200 + c.field) + "\n";
+        EXPECT_EQ(lines, c.effectLines + where);
+        EXPECT_EQ(pieceOf(game.state, c.player).getTrackIndex(), c.field);
+        EXPECT_EQ(TestGame::pausedMs, c.pausedMs);
+    }
+}
+
+TEST_F(Turn, ABlueFieldNearTheGoalWins)
+{
+    for (int blueField : {16, 17}) {
+        SCOPED_TRACE(blueField);
+        useFields({5, 9, 13}, {blueField, 2});
+        game.state.player1Won = false;
+        EXPECT_EQ(move(1, blueField - 3, 3),
+                  "P1 ist auf blauem Feld\nPlayer 1 hat gewonnen\nPlayer 1 auf 18: 118, 218\n");
+        EXPECT_TRUE(game.state.player1Won);
+    }
+}
+
+TEST_F(Turn, TheBannerFlashesOverTheBoardWithTheLandedDie)
+{
+    GameState& s = game.state;
+    useFields({5, 9, 13}, {2, 15});
+    SDL_Surface* banners = s.pictures.fieldBannerSheet;
+    fillRect(banners, 0, 0, 271, 192, rgb(0, 0, 255));
+    fillRect(banners, 271, 0, 271, 192, rgb(255, 0, 0));
+    fillRect(banners, 542, 0, 271, 192, rgb(255, 255, 255));
+    fillRect(s.pictures.dieAnimSheet, 4 * 75, 154, 75, 77, rgb(0, 200, 0));
+    s.dieColumn = 59;
+    move(1, 0, 5);
+    // The last flash shows the red banner; the landed die of player 1's face 5 is there too.
+    EXPECT_TRUE(rectIs(s.pictures.screen, 264, 204, 271, 192, rgb(255, 0, 0)));
+    EXPECT_TRUE(rectIs(s.pictures.screen, 590, 500, 75, 77, rgb(0, 200, 0)));
+}
+
+} // namespace
