@@ -1,0 +1,560 @@
+"""Runs the real game program in a private X server and a private copy of its folder, and
+models what its window must show, so that tests can compare transcripts and pixels."""
+
+import os
+import queue
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import unittest
+
+CAPTION = "MOX ~ Das Tolomax"
+KEY_COLOUR = (0, 0, 50)
+
+# Every wait is bounded; the sanitizer build runs the game several times slower, so the
+# bounds are generous and a passing test never waits for them.
+LINE_TIMEOUT = 30.0
+SCREEN_TIMEOUT = 15.0
+
+STARTUP_LINES = [
+    "Log-Datei geladen",
+    "Daten aus data/coords.dat erfolgreich eingelesen",
+    "Daten aus data/coords-blau.dat erfolgreich eingelesen",
+    "Daten aus data/coords-rot.dat erfolgreich eingelesen",
+    "Daten aus data/player.dat erfolgreich eingelesen",
+    "Initialisiere SDL...",
+    "SDL wurde erfolgreich initialisiert",
+    "Setze Bildschirmmodus...",
+    "Bildschirmmodus erfolgreich gesetzt.",
+    "Player 1 erstellt...",
+    "Player 2 erstellt...",
+    "map.JPG geladen",
+    "wuerfelaugen.bmp geladen",
+    "wuerfel.bmp geladen",
+    "player1.bmp geladen",
+    "player2.bmp geladen",
+    "RotBlauFeld.bmp geladen",
+    "wuerfelani.bmp geladen",
+    "gewinner.bmp geladen",
+    "Player 1 aufs Startfeld gesetzt",
+    "Player 2 aufs Startfeld gesetzt",
+    "Start",
+]
+
+SHUTDOWN_LINES = [
+    "Speicher freigeben (map)",
+    "Speicher freigeben (wuerfelaugen)",
+    "Speicher freigeben (wuerfel)",
+    "Speicher freigeben (player1)",
+    "Speicher freigeben (player2)",
+    "Speicher freigeben (RotBlauFeldFeld)",
+    "Speicher freigeben (wuerfelani)",
+    "Speicher freigeben (gewinner)",
+    "Log-Datei geschlossen",
+    "Programm wurde erfolgreich beendet!",
+]
+
+DIE_BUTTON = (680, 240)
+NEW_GAME_BUTTON = (340, 460)
+QUIT_BUTTON = (460, 460)
+NEUTRAL_POINT = (20, 20)
+
+# Set by main() from the command line that CTest passes.
+STAGE_DIR = None
+WM_CLOSE = None
+
+
+class Failure(AssertionError):
+    pass
+
+
+def run(args, timeout=10.0, **kwargs):
+    return subprocess.run(args, capture_output=True, timeout=timeout, **kwargs)
+
+
+# --- The X server --------------------------------------------------------------------------
+
+class Xvfb:
+    """One private X server, on the first display number whose lock file is free."""
+
+    def __init__(self):
+        self.process = None
+        self.display = None
+
+    def start(self):
+        for number in range(90, 190):
+            if os.path.exists(f"/tmp/.X{number}-lock"):
+                continue
+            process = subprocess.Popen(
+                ["Xvfb", f":{number}", "-screen", "0", "1024x768x24", "-nolisten", "tcp",
+                 "-noreset"],
+                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            if self._ready(process, number):
+                self.process, self.display = process, f":{number}"
+                return self.display
+            # Another test took the number between our look and the server's start.
+            if process.poll() is None:
+                process.kill()
+            process.wait(timeout=10)
+        raise Failure("no free X display found")
+
+    @staticmethod
+    def _ready(process, number):
+        deadline = time.monotonic() + 15.0
+        while time.monotonic() < deadline:
+            if process.poll() is not None:
+                return False
+            if os.path.exists(f"/tmp/.X11-unix/X{number}"):
+                probe = run(["xdpyinfo", "-display", f":{number}"], timeout=10)
+                if probe.returncode == 0:
+                    return True
+            time.sleep(0.05)
+        return False
+
+    def stop(self):
+        if self.process and self.process.poll() is None:
+            self.process.terminate()
+            try:
+                self.process.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+                self.process.wait(timeout=10)
+        self.process = None
+
+
+# --- Pictures ------------------------------------------------------------------------------
+
+class Picture:
+    """24-bit RGB pixels, row by row."""
+
+    def __init__(self, width, height, data):
+        self.width, self.height, self.data = width, height, data
+
+    def pixel(self, x, y):
+        i = (y * self.width + x) * 3
+        return tuple(self.data[i:i + 3])
+
+    def row(self, y, x0, x1):
+        return self.data[(y * self.width + x0) * 3:(y * self.width + x1) * 3]
+
+
+def parse_ppm(blob):
+    fields = []
+    pos = 0
+    while len(fields) < 4:
+        while blob[pos:pos + 1].isspace():
+            pos += 1
+        if blob[pos:pos + 1] == b"#":
+            pos = blob.index(b"\n", pos)
+            continue
+        end = pos
+        while not blob[end:end + 1].isspace():
+            end += 1
+        fields.append(blob[pos:end])
+        pos = end
+    if fields[0] != b"P6" or fields[3] != b"255":
+        raise Failure(f"unexpected picture header {fields!r}")
+    width, height = int(fields[1]), int(fields[2])
+    data = blob[pos + 1:pos + 1 + width * height * 3]
+    if len(data) != width * height * 3:
+        raise Failure("truncated picture")
+    return Picture(width, height, data)
+
+
+def read_picture(path):
+    result = run(["convert", path, "-alpha", "off", "-depth", "8", "ppm:-"], timeout=30)
+    if result.returncode != 0:
+        raise Failure(f"cannot read {path}: {result.stderr.decode(errors='replace')}")
+    return parse_ppm(result.stdout)
+
+
+# --- The game's data and pictures, and what a frame must show ------------------------------
+
+def read_pairs(path):
+    with open(path) as f:
+        numbers = [int(token) for token in f.read().split()]
+    return list(zip(numbers[0::2], numbers[1::2]))
+
+
+def letter_index(byte):
+    """The glyph column of one name byte (Windows-1252)."""
+    value = byte - 256 if byte >= 128 else byte
+    if 65 <= value <= 90:
+        return value - 65
+    if 97 <= value <= 127:
+        return value - 97
+    return {0xC4: 26, 0xE4: 26, 0xD6: 27, 0xF6: 27, 0xDC: 28, 0xFC: 28}.get(byte, value)
+
+
+class Art:
+    """The staged folder's track, fields and pictures, read once per test process."""
+
+    SHEETS = ["map.JPG", "wuerfelaugen.bmp", "wuerfel.bmp", "player1.bmp", "player2.bmp",
+              "RotBlauFeld.bmp", "wuerfelani.bmp", "gewinner.bmp"]
+    _cache = {}
+
+    def __init__(self, folder):
+        self.track = read_pairs(os.path.join(folder, "data/coords.dat"))
+        self.red = read_pairs(os.path.join(folder, "data/coords-rot.dat"))
+        self.blue = read_pairs(os.path.join(folder, "data/coords-blau.dat"))
+        self.pictures = {name: read_picture(os.path.join(folder, "gfx", name))
+                         for name in self.SHEETS}
+
+    @classmethod
+    def of(cls, folder):
+        if folder not in cls._cache:
+            cls._cache[folder] = cls(folder)
+        return cls._cache[folder]
+
+    def point(self, field):
+        return self.track[min(field, len(self.track) - 1)]
+
+    def move(self, player, start, roll):
+        """The lines a roll prints after "Es wurde eine N gewuerfelt", and the field it ends on."""
+        lines = []
+        field = start + roll
+        if self.point(field) in self.red[:3]:
+            lines.append(f"P{player} ist auf rotem Feld")
+            field = max(field - 2, 0)
+        if self.point(field) in self.blue[:2]:
+            lines.append(f"P{player} ist auf blauem Feld")
+            field += 2
+        if field > 17:
+            field = 18
+            lines.append(f"Player {player} hat gewonnen")
+        x, y = self.point(field)
+        lines.append(f"Player {player} auf {field}: {x}, {y}")
+        return lines, field
+
+
+class Frame:
+    """The window's expected pixels: the board (decoded by another JPEG decoder, so compared
+    with a tolerance) with sprite cells over it (compared exactly)."""
+
+    def __init__(self, art):
+        self.art = art
+        board = art.pictures["map.JPG"]
+        self.width, self.height = 800, 600
+        self.data = bytearray(self.width * self.height * 3)
+        self.exact = bytearray(self.width * self.height)
+        width = min(board.width, self.width)
+        for y in range(min(board.height, self.height)):
+            start = y * self.width * 3
+            self.data[start:start + width * 3] = board.row(y, 0, width)
+
+    def blit(self, sheet, sx, sy, w, h, dx, dy, keyed=True):
+        for row in range(h):
+            y, srcy = dy + row, sy + row
+            if not (0 <= y < self.height and 0 <= srcy < sheet.height):
+                continue
+            for col in range(w):
+                x, srcx = dx + col, sx + col
+                if not (0 <= x < self.width and 0 <= srcx < sheet.width):
+                    continue
+                colour = sheet.pixel(srcx, srcy)
+                if keyed and colour == KEY_COLOUR:
+                    continue
+                i = y * self.width + x
+                self.data[i * 3:i * 3 + 3] = bytes(colour)
+                self.exact[i] = 1
+
+    def cell(self, name, column, row_y, w, h, dx, dy):
+        self.blit(self.art.pictures[name], column * w, row_y, w, h, dx, dy)
+
+    def die_button(self, player):
+        self.cell("wuerfel.bmp", player - 1, 0, 94, 88, 635, 198)
+
+    def pips(self, face, player):
+        self.cell("wuerfelaugen.bmp", face - 1, 0 if player == 1 else 100, 100, 100, 620, 340)
+
+    def pieces(self, field1, letter1, field2, letter2):
+        x, y = self.art.point(field1)
+        self.cell("player1.bmp", letter1, 0, 30, 30, x + 15, y + 40)
+        x, y = self.art.point(field2)
+        self.cell("player2.bmp", letter2, 0, 30, 30, x + 55, y + 40)
+
+    def landed_die(self, face, player):
+        self.cell("wuerfelani.bmp", face - 1, 154 if player == 1 else 231, 75, 77, 590, 500)
+
+    def winner(self, player, letters):
+        self.cell("gewinner.bmp", 0, 0, 499, 389, 150, 105)
+        sheet = f"player{player}.bmp"
+        for i, letter in enumerate(letters):
+            self.cell(sheet, letter, 0, 30, 30, 400 + 30 * (i - len(letters) // 2), 300)
+
+    def faults(self, shot, area=(0, 0, 800, 600), tolerance=12, limit=8):
+        """Pixels of the screenshot inside area (x0, y0, x1, y1) that differ from the frame."""
+        x0, y0, x1, y1 = area
+        found = []
+        for y in range(y0, y1):
+            start = (y * self.width + x0) * 3
+            if shot.row(y, x0, x1) == self.data[start:start + (x1 - x0) * 3]:
+                continue
+            for x in range(x0, x1):
+                i = y * self.width + x
+                want = tuple(self.data[i * 3:i * 3 + 3])
+                got = shot.pixel(x, y)
+                allowed = 0 if self.exact[i] else tolerance
+                if max(abs(a - b) for a, b in zip(want, got)) > allowed:
+                    found.append(f"({x},{y}) is {got}, should be {want}"
+                                 f"{'' if self.exact[i] else ' (board)'}")
+                    if len(found) >= limit:
+                        return found
+        return found
+
+
+# --- The game program ----------------------------------------------------------------------
+
+class Game:
+    """One run of data/MOX.exe in its own copy of the staged folder."""
+
+    def __init__(self, display, stage=None):
+        self.display = display
+        self.stage = stage or STAGE_DIR
+        self.tmp = tempfile.mkdtemp(prefix="mox-e2e-")
+        self.folder = os.path.join(self.tmp, "game")
+        shutil.copytree(self.stage, self.folder, symlinks=False)
+        # Left-overs of someone playing in the staged folder must not leak into a test.
+        for name in ("data/log.txt", "data/player.dat"):
+            self.remove(name)
+        self.process = None
+        self.lines = []
+        self.stderr = b""
+        self._queue = queue.Queue()
+        self._window = None
+
+    # Files of the copy.
+    def path(self, name):
+        return os.path.join(self.folder, name)
+
+    def write(self, name, content):
+        with open(self.path(name), "wb") as f:
+            f.write(content if isinstance(content, bytes) else content.encode("cp1252"))
+
+    def read(self, name):
+        with open(self.path(name), "rb") as f:
+            return f.read()
+
+    def remove(self, name):
+        if os.path.exists(self.path(name)):
+            os.remove(self.path(name))
+
+    # The process.
+    def start(self, as_nobody=False):
+        env = dict(os.environ, SDL_VIDEODRIVER="x11", DISPLAY=self.display)
+        env.pop("XAUTHORITY", None)
+        command = ["./data/MOX.exe"]
+        if as_nobody:
+            command = ["setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"] + command
+        self.process = subprocess.Popen(command, cwd=self.folder, env=env,
+                                        stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                        stderr=subprocess.PIPE)
+        self._threads = [threading.Thread(target=pump, daemon=True)
+                         for pump in (self._pump_stdout, self._pump_stderr)]
+        for thread in self._threads:
+            thread.start()
+        return self
+
+    def _pump_stdout(self):
+        for raw in self.process.stdout:
+            self._queue.put(raw.decode("cp1252").rstrip("\n"))
+        self._queue.put(None)
+
+    def _pump_stderr(self):
+        self.stderr = self.process.stderr.read()
+
+    def transcript(self):
+        return "\n".join(self.lines)
+
+    def _describe(self, what):
+        return (f"{what}\n--- transcript so far ---\n{self.transcript()}\n"
+                f"--- stderr ---\n{self.stderr.decode('cp1252', errors='replace')}")
+
+    def next_line(self, timeout=LINE_TIMEOUT):
+        try:
+            line = self._queue.get(timeout=timeout)
+        except queue.Empty:
+            raise Failure(self._describe(f"no line within {timeout} s"))
+        if line is None:
+            self._queue.put(None)
+            raise Failure(self._describe("standard output ended"))
+        self.lines.append(line)
+        return line
+
+    def expect(self, lines, timeout=LINE_TIMEOUT):
+        for want in lines:
+            got = self.next_line(timeout)
+            if got != want:
+                raise Failure(self._describe(f"line {got!r}, expected {want!r}"))
+
+    def read_until(self, predicate, timeout=LINE_TIMEOUT):
+        """The lines up to and including the first that satisfies predicate."""
+        taken = []
+        while True:
+            taken.append(self.next_line(timeout))
+            if predicate(taken[-1]):
+                return taken
+
+    def quiet_for(self, seconds):
+        """The lines printed within the given time; normally expected to be none."""
+        taken = []
+        deadline = time.monotonic() + seconds
+        while (left := deadline - time.monotonic()) > 0:
+            try:
+                line = self._queue.get(timeout=left)
+            except queue.Empty:
+                break
+            if line is None:
+                self._queue.put(None)
+                break
+            self.lines.append(line)
+            taken.append(line)
+        return taken
+
+    def rest_of_output(self, timeout=LINE_TIMEOUT):
+        taken = []
+        while True:
+            try:
+                line = self._queue.get(timeout=timeout)
+            except queue.Empty:
+                raise Failure(self._describe("standard output did not end"))
+            if line is None:
+                self._queue.put(None)
+                return taken
+            self.lines.append(line)
+            taken.append(line)
+
+    def wait(self, timeout=LINE_TIMEOUT):
+        try:
+            code = self.process.wait(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            raise Failure(self._describe(f"game still running after {timeout} s"))
+        for thread in self._threads:
+            thread.join(timeout=10)
+        return code
+
+    def stop(self):
+        if self.process:
+            if self.process.poll() is None:
+                self.process.send_signal(signal.SIGKILL)
+            self.wait()
+            self.process.stdout.close()
+            self.process.stderr.close()
+        shutil.rmtree(self.tmp, ignore_errors=True)
+
+    # The window.
+    def window(self, timeout=LINE_TIMEOUT):
+        if self._window is None:
+            result = run(["xdotool", "search", "--sync", "--all", "--onlyvisible", "--pid",
+                          str(self.process.pid), "--name", f"^{CAPTION}$"],
+                         timeout=timeout, env=dict(os.environ, DISPLAY=self.display))
+            ids = result.stdout.split()
+            if result.returncode != 0 or not ids:
+                raise Failure(self._describe("game window not found"))
+            self._window = ids[0].decode()
+        return self._window
+
+    def xdotool(self, *args):
+        result = run(["xdotool", *args], env=dict(os.environ, DISPLAY=self.display))
+        if result.returncode != 0:
+            raise Failure(f"xdotool {args} failed: {result.stderr.decode(errors='replace')}")
+
+    def click(self, point, button=1, times=1):
+        clicks = []
+        for _ in range(times):
+            clicks += ["click", str(button)]
+        self.xdotool("mousemove", "--window", self.window(), str(point[0]), str(point[1]),
+                     *clicks)
+
+    def key(self, name):
+        # Without a window manager the focus follows the pointer.
+        self.xdotool("mousemove", "--window", self.window(), *map(str, NEUTRAL_POINT),
+                     "key", name)
+
+    def close_request(self):
+        result = run([WM_CLOSE, self.window()], env=dict(os.environ, DISPLAY=self.display))
+        if result.returncode != 0:
+            raise Failure(f"wm_close failed: {result.stderr.decode(errors='replace')}")
+
+    def screenshot(self):
+        result = run(["import", "-window", self.window(), "ppm:-"], timeout=30,
+                     env=dict(os.environ, DISPLAY=self.display))
+        if result.returncode != 0:
+            raise Failure(f"screenshot failed: {result.stderr.decode(errors='replace')}")
+        return parse_ppm(result.stdout)
+
+    def wait_for_screen(self, frame, area=(0, 0, 800, 600), timeout=SCREEN_TIMEOUT):
+        """Screenshots until the window shows the frame within area; the game redraws every
+        pass, so the first shot may predate the state the transcript reported."""
+        deadline = time.monotonic() + timeout
+        while True:
+            shot = self.screenshot()
+            faults = frame.faults(shot, area)
+            if not faults:
+                return shot
+            if time.monotonic() > deadline:
+                raise Failure(self._describe("window differs from the expected frame:\n  "
+                                             + "\n  ".join(faults)))
+            time.sleep(0.1)
+
+
+class GameTest(unittest.TestCase):
+    """One X server per test class, one fresh game folder per game."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.xvfb = Xvfb()
+        cls.display = cls.xvfb.start()
+        cls.art = Art.of(STAGE_DIR)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.xvfb.stop()
+
+    def game(self, players=b"Anna\r\nBert"):
+        """A game folder with the given player file (None: none); not started yet."""
+        game = Game(self.display)
+        self.addCleanup(game.stop)
+        if players is not None:
+            game.write("data/player.dat", players)
+        return game
+
+    def started(self, players=b"Anna\r\nBert"):
+        game = self.game(players).start()
+        game.expect(STARTUP_LINES)
+        game.window()
+        return game
+
+    def roll(self, game, player, fields):
+        """Clicks the die and checks the roll's transcript against the rules; returns the
+        die value and updates fields (the two pieces' fields, indexed by player - 1)."""
+        game.click(DIE_BUTTON)
+        game.expect(["wuerfeln..."])
+        result = game.next_line()
+        prefix, suffix = "Es wurde eine ", " gewuerfelt"
+        self.assertTrue(result.startswith(prefix) and result.endswith(suffix), result)
+        value = int(result[len(prefix):-len(suffix)])
+        self.assertIn(value, range(1, 7))
+        want, field = self.art.move(player, fields[player - 1], value)
+        got = game.read_until(lambda line: line.startswith("Player ") and " auf " in line)
+        self.assertEqual(got, want, game.transcript())
+        fields[player - 1] = field
+        return value
+
+    def quit_with_escape(self, game):
+        game.key("Escape")
+        game.expect(SHUTDOWN_LINES)
+        self.assertEqual(game.rest_of_output(), [])
+        self.assertEqual(game.wait(), 0)
+
+
+def main():
+    global STAGE_DIR, WM_CLOSE
+    if len(sys.argv) < 3:
+        sys.exit(f"usage: {sys.argv[0]} STAGED_GAME_FOLDER WM_CLOSE_HELPER [unittest args]")
+    STAGE_DIR, WM_CLOSE = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
+    unittest.main(argv=[sys.argv[0]] + sys.argv[3:], verbosity=2)
