@@ -350,8 +350,8 @@ def draw_token(draw, x0, y0, size, colours, text):
     draw.ellipse((x0, y0, x0 + size, y0 + size), fill=colours["dark"])
     rim = size * 0.08
     draw.ellipse((x0 + rim, y0 + rim, x0 + size - rim, y0 + size - rim), fill=colours["fill"])
-    hl = size * 0.2
-    draw.ellipse((x0 + hl, y0 + rim * 1.5, x0 + size * 0.62, y0 + size * 0.36), fill=colours["light"])
+    draw.chord((x0 + rim * 1.6, y0 + rim * 1.6, x0 + size - rim * 1.6, y0 + size - rim * 1.6), 200, 250,
+               fill=colours["light"])
     if text:
         box = size * 0.64
         f = fit_font(SANS_BOLD, text, box, box, int(size * 0.62))
@@ -537,7 +537,8 @@ def winner_picture():
     d = sheet.draw
     d.rounded_rectangle(sheet.s(0, 0, w, h), radius=26 * SS, fill=GOLD["dark"])
     d.rounded_rectangle(sheet.s(5, 5, w - 5, h - 5), radius=22 * SS, fill=GOLD["fill"])
-    d.rounded_rectangle(sheet.s(12, 12, w - 12, h - 12), radius=16 * SS, fill=PLAIN["light"])
+    # The buttons sit on the gold footer below the light panel.
+    d.rounded_rectangle(sheet.s(12, 12, w - 12, 306), radius=16 * SS, fill=PLAIN["light"])
     heading = font(SERIF_BOLD, 46 * SS)
     draw_centred_text(d, ((w / 2 + 2) * SS, 62 * SS), "Gewinner!", heading, GOLD["dark"])
     draw_centred_text(d, (w / 2 * SS, 60 * SS), "Gewinner!", heading, RED["fill"])
@@ -572,7 +573,6 @@ def draw_buttons(img):
     """The end menu's buttons cover exactly the window rectangles the game tests for a click, so
     they are drawn square and unsmoothed at their edges."""
     d = ImageDraw.Draw(img)
-    label_font = font(SANS_BOLD, 14)
     for (x, y, bw, bh), label, fill in [(NEW_GAME_BUTTON, "Neues Spiel", (46, 128, 60)),
                                          (QUIT_BUTTON, "Beenden", (176, 40, 40))]:
         x0, y0 = x - WINNER_AT[0], y - WINNER_AT[1]
@@ -581,11 +581,14 @@ def draw_buttons(img):
         d.rectangle((x0 + 2, y0 + 2, x1 - 2, y1 - 2), fill=tuple(min(255, v + 60) for v in fill))
         d.rectangle((x0 + 4, y0 + 4, x1 - 2, y1 - 2), fill=fill)
         text_layer = Image.new("RGBA", (bw * SS, bh * SS), (0, 0, 0, 0))
-        f = fit_font(SANS_BOLD, label, (bw - 12) * SS, 20 * SS, 15 * SS)
-        draw_centred_text(ImageDraw.Draw(text_layer), (bw * SS / 2 + SS, bh * SS / 2 + SS), label, f, (255, 255, 255, 255))
+        td = ImageDraw.Draw(text_layer)
+        lines = label.split()
+        f = fit_font(SANS_BOLD, max(lines, key=len), (bw - 14) * SS, 20 * SS, 16 * SS)
+        for i, line in enumerate(lines):
+            cy = bh * SS / 2 + SS + (i - (len(lines) - 1) / 2) * 18 * SS
+            draw_centred_text(td, (bw * SS / 2 + SS, cy), line, f, (255, 255, 255, 255))
         text = shrink(text_layer, bw, bh)
         img.paste(text.convert("RGB"), (x0, y0), text)
-    del label_font
 
 
 # --- the board -----------------------------------------------------------------------------
@@ -656,6 +659,12 @@ def board():
 
     draw_side_panel(d)
     draw_die_lane(d)
+    motto = font(SERIF_BOLD, 15 * SS)
+    for i, line in enumerate(["Wer zuerst", "ins Ziel kommt,", "gewinnt!"]):
+        draw_centred_text(d, (512 * SS, (428 + i * 19) * SS), line, motto, (120, 78, 36))
+    rest = rotation(-0.35, 0.42, 0.1)
+    draw_cube(d, (718 * SS, 528 * SS), 19 * SS, rest, PLAYER_COLOURS[1], front_value=5)
+    draw_cube(d, (762 * SS, 556 * SS), 19 * SS, rotation(-0.3, -0.45, -0.12), PLAYER_COLOURS[2], front_value=3)
     return img.resize((W, H), Image.LANCZOS)
 
 
@@ -720,11 +729,11 @@ def draw_side_panel(d):
     x0, y0, x1, y1 = 596, 66, 786, 476
     d.rounded_rectangle([v * SS for v in (x0, y0, x1, y1)], radius=14 * SS, fill=(150, 110, 66))
     d.rounded_rectangle([v * SS for v in (x0 + 3, y0 + 3, x1 - 3, y1 - 3)], radius=11 * SS, fill=(214, 186, 140))
-    legend_font = font(SANS_BOLD, 13 * SS)
+    legend_font = font(SANS_BOLD, 12 * SS)
     rows = [(PLAYER_COLOURS[1], "Spieler 1", True), (PLAYER_COLOURS[2], "Spieler 2", True),
             (RED, "2 Felder zurück", False), (BLUE, "2 Felder vor", False)]
     for i, (c, text, token) in enumerate(rows):
-        cy = 88 + i * 24
+        cy = 84 + i * 21
         if token:
             d.ellipse([v * SS for v in (612, cy - 9, 630, cy + 9)], fill=c["dark"])
             d.ellipse([v * SS for v in (614, cy - 7, 628, cy + 7)], fill=c["fill"])
