@@ -1,0 +1,103 @@
+// Fuzz target for the player-file reader, run as the game runs it: the bytes become
+// data/player.dat in a private folder and readPlayers fills the names and letter lists.
+#include "board_data.h"
+#include "board_queries.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+void require(bool condition)
+{
+    if (!condition)
+        std::abort();
+}
+
+// The names by the file's rules, found independently of the reader: line 1 ends at the
+// first LF, line 2 at the next LF or the end; the CR of a CR LF belongs to the line end.
+struct Expected {
+    bool ok;
+    std::string name1, name2;
+};
+
+std::string lineAt(const std::string& content, size_t start, size_t& next)
+{
+    size_t feed = content.find('\n', start);
+    size_t stop = feed == std::string::npos ? content.size() : feed;
+    next = feed == std::string::npos ? std::string::npos : feed + 1;
+    if (feed != std::string::npos && stop > start && content[stop - 1] == '\r')
+        --stop;
+    return content.substr(start, stop - start);
+}
+
+Expected expectedOf(const std::string& content)
+{
+    Expected e{false, "", ""};
+    if (content.empty())
+        return e;
+    size_t next;
+    e.name1 = lineAt(content, 0, next);
+    if (next == std::string::npos || next >= content.size())
+        return e;
+    e.name2 = lineAt(content, next, next);
+    e.ok = true;
+    return e;
+}
+
+void checkLetters(const std::string& name, const std::vector<int32_t>& letters, bool ok)
+{
+    require(letters.size() == name.size() + 1);
+    require(letters.back() == 0);
+    for (size_t i = 0; i < name.size(); ++i) {
+        int32_t raw = static_cast<signed char>(name[i]);
+        require(letters[i] == (ok ? letterIndex(name[i]) : raw));
+        // A glyph column comes from the byte itself; nothing else leaks in.
+        require(letters[i] >= -128 && letters[i] <= 127);
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    // readPlayers prints a line per run and may log; keep both out of the way.
+    char folder[] = "/tmp/mox-players-fuzz-XXXXXX";
+    if (!mkdtemp(folder) || chdir(folder) != 0 || mkdir("data", 0700) != 0)
+        std::abort();
+    std::freopen("/dev/null", "w", stdout);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    std::string content(reinterpret_cast<const char*>(data), size);
+
+    std::string name1, name2;
+    Expected want = expectedOf(content);
+    bool parsed = parsePlayerLines(content, name1, name2);
+    require(parsed == want.ok);
+    require(name1 == want.name1);
+    if (parsed)
+        require(name2 == want.name2);
+
+    std::FILE* file = std::fopen("data/player.dat", "wb");
+    require(file && std::fwrite(data, 1, size, file) == size && std::fclose(file) == 0);
+    std::remove("data/log.txt");
+    clearBoardData();
+    readPlayers();
+    require(player1Name == want.name1);
+    require(player2Name == (want.ok ? want.name2 : ""));
+    checkLetters(player1Name, player1Letters, want.ok);
+    checkLetters(player2Name, player2Letters, want.ok);
+    // A failed read says so in the log, a good one leaves the log alone.
+    struct stat log;
+    require((stat("data/log.txt", &log) == 0) == !want.ok);
+    return 0;
+}

@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# Builds the fuzz targets with clang (libFuzzer, AddressSanitizer, UndefinedBehaviorSanitizer)
+# and runs each for a bounded time on a copy of its seed corpus.
+#   tests/fuzz/run.sh [SECONDS_PER_TARGET] [BUILD_DIR]
+# A finding stops the run with the target's report and leaves the crashing input in BUILD_DIR.
+set -euo pipefail
+
+seconds=${1:-20}
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/../.." && pwd)
+build=${2:-/tmp/mox-fuzz}
+mkdir -p "$build"
+
+flags=(-std=c++17 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined
+       -I"$root/game" -I"$root/platform")
+declare -A sources=(
+  [coordinates]="$root/game/board_data.cpp $root/game/board_queries.cpp $root/game/console.cpp"
+  [players]="$root/game/board_data.cpp $root/game/board_queries.cpp $root/game/console.cpp"
+  [win1252]="$root/platform/win1252.cpp"
+)
+
+status=0
+for target in coordinates players win1252; do
+  binary="$build/${target}_fuzz"
+  # shellcheck disable=SC2086
+  clang++ "${flags[@]}" "$here/${target}_fuzz.cpp" ${sources[$target]} -o "$binary"
+  # The seeds stay untouched; new inputs go to a working corpus beside the binary.
+  work="$build/corpus-$target"
+  mkdir -p "$work"
+  log="$build/$target.log"
+  if (cd "$build" && "$binary" -max_total_time="$seconds" -max_len=4096 -timeout=10 \
+        -rss_limit_mb=2048 -print_final_stats=1 "$work" "$here/corpus/$target" >"$log" 2>&1); then
+    runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
+    echo "$target: ${runs:-?} executions in ${seconds} s, no finding"
+  else
+    echo "$target: FINDING"
+    tail -n 60 "$log"
+    status=1
+  fi
+done
+exit $status

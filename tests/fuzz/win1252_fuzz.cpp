@@ -1,0 +1,71 @@
+// Fuzz target for the launcher's name conversion: UTF-8 in, one Windows-1252 byte per
+// character out, never a line end, and every byte string survives the way there and back.
+#include "win1252.h"
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include <iconv.h>
+
+namespace {
+
+void require(bool condition)
+{
+    if (!condition)
+        std::abort();
+}
+
+bool isContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
+
+// glibc's decoder, as a second opinion on whether the input is well-formed UTF-8.
+bool wellFormedUtf8(const std::string& text)
+{
+    static iconv_t decoder = iconv_open("UTF-32LE", "UTF-8");
+    require(decoder != iconv_t(-1));
+    iconv(decoder, nullptr, nullptr, nullptr, nullptr);
+    char* in = const_cast<char*>(text.data());
+    size_t inLeft = text.size();
+    char buffer[4096];
+    while (inLeft > 0) {
+        char* out = buffer;
+        size_t outLeft = sizeof buffer;
+        if (iconv(decoder, &in, &inLeft, &out, &outLeft) == size_t(-1) && errno != E2BIG)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    std::string input(reinterpret_cast<const char*>(data), size);
+    size_t leads = 0, lineEnds = 0;
+    for (unsigned char byte : input) {
+        leads += !isContinuation(byte);
+        lineEnds += byte == '\r' || byte == '\n';
+    }
+
+    std::string bytes = winlayer::utf8ToWin1252(input);
+    require(bytes.find('\r') == std::string::npos && bytes.find('\n') == std::string::npos);
+    // Every character start gives one byte; a stray continuation byte gives one '?' at most.
+    require(bytes.size() >= leads - lineEnds);
+    require(bytes.size() <= input.size() - lineEnds);
+    if (wellFormedUtf8(input))
+        require(bytes.size() == leads - lineEnds);
+
+    // The way back gives UTF-8 without line ends that converts to the same bytes again.
+    std::string back = winlayer::win1252ToUtf8(bytes);
+    require(back.find('\r') == std::string::npos && back.find('\n') == std::string::npos);
+    require(winlayer::utf8ToWin1252(back) == bytes);
+
+    // Any Windows-1252 bytes without line ends survive UTF-8 and back unchanged.
+    std::string raw;
+    for (char c : input)
+        if (c != '\r' && c != '\n')
+            raw += c;
+    require(winlayer::utf8ToWin1252(winlayer::win1252ToUtf8(raw)) == raw);
+    return 0;
+}
