@@ -481,7 +481,7 @@ class Game:
             raise Failure(f"wm_close failed: {result.stderr.decode(errors='replace')}")
 
     def screenshot(self):
-        result = run(["import", "-window", self.window(), "ppm:-"], timeout=30,
+        result = run(["import", "-window", self.window(), "-depth", "8", "ppm:-"], timeout=30,
                      env=dict(os.environ, DISPLAY=self.display))
         if result.returncode != 0:
             raise Failure(f"screenshot failed: {result.stderr.decode(errors='replace')}")
@@ -544,6 +544,28 @@ class GameTest(unittest.TestCase):
         self.assertEqual(got, want, game.transcript())
         fields[player - 1] = field
         return value
+
+    def play_until_won(self, game, max_rolls=80):
+        """Rolls, the players taking turns from player 1, until one wins; returns the winner,
+        the pieces' fields and the winning die value."""
+        fields = [0, 0]
+        for count in range(max_rolls):
+            player = count % 2 + 1
+            value = self.roll(game, player, fields)
+            if game.lines[-2] == f"Player {player} hat gewonnen":
+                return player, fields, value
+        self.fail(f"nobody won in {max_rolls} rolls")
+
+    def board_frame(self, fields=(0, 0), next_mover=1, die=None, letters=(0, 1)):
+        """The frame of a pass; die is (value, player who rolled it) once a game has a roll."""
+        frame = Frame(self.art)
+        frame.die_button(next_mover)
+        if die:
+            frame.pips(*die)
+        frame.pieces(fields[0], letters[0], fields[1], letters[1])
+        if die:
+            frame.landed_die(*die)
+        return frame
 
     def quit_with_escape(self, game):
         game.key("Escape")

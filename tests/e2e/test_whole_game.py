@@ -1,0 +1,33 @@
+"""Whole games to a win: the winner picture, the end menu's two buttons, and a second game."""
+
+import mox_e2e as e2e
+
+NAMES = ([0, 13, 13, 0], [1, 4, 17, 19])  # Anna, Bert
+
+
+class WholeGame(e2e.GameTest):
+
+    def test_two_games_then_quit(self):
+        game = self.started()
+        winner, fields, value = self.play_until_won(game)
+        frame = self.board_frame(fields, next_mover=3 - winner, die=(value, winner))
+        frame.winner(winner, NAMES[winner - 1])
+        game.wait_for_screen(frame)
+
+        game.click(e2e.DIE_BUTTON)
+        self.assertEqual(game.quiet_for(0.5), [])
+
+        game.click(e2e.NEW_GAME_BUTTON)
+        game.expect(["Neues Spiel", "Player 1 aufs Startfeld gesetzt",
+                     "Player 2 aufs Startfeld gesetzt"])
+        game.wait_for_screen(self.board_frame())
+
+        self.play_until_won(game)
+        game.click(e2e.QUIT_BUTTON)
+        game.expect(e2e.SHUTDOWN_LINES)
+        self.assertEqual(game.rest_of_output(), [])
+        self.assertEqual(game.wait(), 0)
+
+
+if __name__ == "__main__":
+    e2e.main()
