@@ -2,6 +2,7 @@
 """Draws every picture of the game and launcher and writes the board's coordinate files from one board description."""
 
 import argparse
+import io
 import math
 import os
 import random
@@ -12,7 +13,6 @@ from PIL import Image, ImageChops, ImageDraw, ImageFont
 
 FONT_DIR = "/usr/share/fonts/truetype/dejavu"
 SANS_BOLD = os.path.join(FONT_DIR, "DejaVuSans-Bold.ttf")
-SANS = os.path.join(FONT_DIR, "DejaVuSans.ttf")
 SERIF_BOLD = os.path.join(FONT_DIR, "DejaVuSerif-Bold.ttf")
 
 # Pixels of exactly this value are transparent when the game draws a sheet.
@@ -96,8 +96,6 @@ def draw_centred_text(draw, centre, text, fnt, fill, stroke=0, stroke_fill=None)
     draw.text((x, y), text, font=fnt, fill=fill, stroke_width=stroke, stroke_fill=stroke_fill)
 
 
-# --- file writers -------------------------------------------------------------------------
-
 def bmp_bytes_24(img):
     """An uncompressed bottom-up 24-bit BMP with a BITMAPINFOHEADER, as SDL_LoadBMP reads it."""
     img = img.convert("RGB")
@@ -171,13 +169,10 @@ def write_file(path, data):
 
 
 def write_jpeg(path, img):
-    import io
     buf = io.BytesIO()
     img.convert("RGB").save(buf, "JPEG", quality=92, subsampling=0, optimize=False)
     write_file(path, buf.getvalue())
 
-
-# --- keyed sprites ---------------------------------------------------------------------------
 
 class Sprite:
     """A sheet drawn at SS times its size on a transparent layer, then reduced with a hard
@@ -225,9 +220,6 @@ def layer(w, h):
 def shrink(img, w, h):
     return img.resize((w, h), Image.BOX)
 
-
-# --- dice ----------------------------------------------------------------------------------
-
 PIP_LAYOUT = {
     1: [(0, 0)],
     2: [(-1, -1), (1, 1)],
@@ -258,8 +250,6 @@ def draw_die_face(draw, box, value, colours, pip_colour=(255, 255, 255), radius_
         draw.ellipse((px - pr, py - pr, px + pr, py + pr), fill=pip_colour)
 
 
-# --- launcher ------------------------------------------------------------------------------
-
 def launcher_background():
     w, h = 250, 142
     img = Image.new("RGB", (w * SS, h * SS), (214, 214, 214))
@@ -278,14 +268,12 @@ def launcher_background():
     pal = small.quantize(colors=256, method=Image.Quantize.MEDIANCUT, dither=Image.Dither.NONE)
     return pal
 
-
 # The standard 16-colour table of Windows icons.
 VGA16 = [
     (0, 0, 0), (128, 0, 0), (0, 128, 0), (128, 128, 0), (0, 0, 128), (128, 0, 128), (0, 128, 128),
     (192, 192, 192), (128, 128, 128), (255, 0, 0), (0, 255, 0), (255, 255, 0), (0, 0, 255),
     (255, 0, 255), (0, 255, 255), (255, 255, 255),
 ]
-
 
 # The icon uses only these entries, so anti-aliased edges snap to a drawn colour rather than
 # to some unrelated grey of the table.
@@ -332,8 +320,6 @@ def launcher_icon():
     return ico_bytes(images)
 
 
-# --- player sheets -------------------------------------------------------------------------
-
 def glyph_char(column):
     """The character shown in a glyph column: the letter index for A-Z and the umlauts, the raw
     byte value elsewhere (what a piece shows when the player file could not be read)."""
@@ -364,8 +350,6 @@ def player_sheet(player):
         draw_token(sheet.draw, column * GLYPH * SS, 0, GLYPH * SS - 1, PLAYER_COLOURS[player], glyph_char(column))
     return sheet.finish()
 
-
-# --- dice sheets ---------------------------------------------------------------------------
 
 def pips_sheet():
     sheet = Sprite(PIPS_CELL * 6, PIPS_CELL * 2)
@@ -415,7 +399,6 @@ def rotation(ax, ay, az):
 
 def apply(m, v):
     return [sum(m[i][k] * v[k] for k in range(3)) for i in range(3)]
-
 
 # Faces of the die: outward normal, the face's two in-plane axes, and its value; opposite faces
 # add up to seven as on a real die.
@@ -478,8 +461,6 @@ def die_anim_sheet():
     return sheet.finish()
 
 
-# --- banners -------------------------------------------------------------------------------
-
 def banner_sheet():
     w, h = BANNER_CELL
     sheet = Sprite(w * 3, h)
@@ -524,9 +505,6 @@ def draw_star(d, cx, cy, r_out, r_in, points, fill):
         a = math.pi * i / points - math.pi / 2
         pts.append(((cx + r * math.cos(a) * 1.35) * SS, (cy + r * math.sin(a) * 0.95) * SS))
     d.polygon(pts, fill=fill)
-
-
-# --- winner picture ------------------------------------------------------------------------
 
 BUTTON_EDGE = (40, 22, 8)
 
@@ -591,8 +569,6 @@ def draw_buttons(img):
         img.paste(text.convert("RGB"), (x0, y0), text)
 
 
-# --- the board -----------------------------------------------------------------------------
-
 def field_kind(index):
     if index == START:
         return "start"
@@ -603,7 +579,6 @@ def field_kind(index):
     if index in BLUE_FIELDS:
         return "blue"
     return "plain"
-
 
 KIND_COLOURS = {"start": GOLD, "goal": GOLD, "red": RED, "blue": BLUE, "plain": PLAIN}
 
@@ -662,10 +637,21 @@ def board():
     motto = font(SERIF_BOLD, 15 * SS)
     for i, line in enumerate(["Wer zuerst", "ins Ziel kommt,", "gewinnt!"]):
         draw_centred_text(d, (512 * SS, (428 + i * 19) * SS), line, motto, (120, 78, 36))
-    rest = rotation(-0.35, 0.42, 0.1)
-    draw_cube(d, (718 * SS, 528 * SS), 19 * SS, rest, PLAYER_COLOURS[1], front_value=5)
-    draw_cube(d, (762 * SS, 556 * SS), 19 * SS, rotation(-0.3, -0.45, -0.12), PLAYER_COLOURS[2], front_value=3)
+    # A seal rather than more dice in the corner, so nothing there passes for the rolled die.
+    draw_seal(d, 736, 540, 44)
     return img.resize((W, H), Image.LANCZOS)
+
+
+def draw_seal(d, cx, cy, r):
+    pts = []
+    for i in range(48):
+        rr = r if i % 2 == 0 else r - 4
+        t = math.pi * i / 24
+        pts.append(((cx + rr * math.cos(t)) * SS, (cy + rr * math.sin(t)) * SS))
+    d.polygon(pts, fill=GOLD["dark"])
+    d.ellipse([v * SS for v in (cx - r + 7, cy - r + 7, cx + r - 7, cy + r - 7)], fill=GOLD["fill"])
+    d.ellipse([v * SS for v in (cx - r + 11, cy - r + 11, cx + r - 11, cy + r - 11)], outline=GOLD["light"], width=SS)
+    draw_centred_text(d, (cx * SS, cy * SS), "MOX", font(SERIF_BOLD, 20 * SS), RED["fill"])
 
 
 def draw_step_arrow(d, a, b):
@@ -756,13 +742,9 @@ def draw_die_lane(d):
         d.line([v * SS for v in (x + 16, yy, x + w, yy)], fill=(46, 98, 85), width=SS)
 
 
-# --- coordinate files ----------------------------------------------------------------------
-
 def coords_text(indices):
     return "".join("%d %d\n" % TRACK[i] for i in indices).encode("ascii")
 
-
-# --- main ----------------------------------------------------------------------------------
 
 def generate(root):
     def out(name, data):
@@ -789,7 +771,6 @@ def main(argv):
     args = parser.parse_args(argv)
     generate(args.out)
     return 0
-
 
 if __name__ == "__main__":
     sys.exit(main(sys.argv[1:]))

@@ -70,6 +70,10 @@ def boxes_meet(a, b):
     return ax < bx + bw and bx < ax + aw and ay < by + bh and by < ay + ah
 
 
+# Points of a field's plate beside, between and below its two pieces, relative to the field's point.
+PLATE_SAMPLES = [(6, 45), (93, 45), (6, 65), (93, 65), (49, 55), (30, 75), (70, 75)]
+
+
 def field_box(point):
     """Where a field must be drawn: both pieces and a margin around them."""
     x, y = point
@@ -199,8 +203,7 @@ class BoardFiles(unittest.TestCase):
 
         for i, (x, y) in enumerate(self.track):
             with self.subTest(field=i):
-                # The plate beside, between and below the two pieces.
-                samples = [patch(x + dx, y + dy) for dx, dy in ((6, 45), (93, 45), (6, 65), (93, 65), (49, 55), (30, 75), (70, 75))]
+                samples = [patch(x + dx, y + dy) for dx, dy in PLATE_SAMPLES]
                 mean = tuple(sum(s[k] for s in samples) / len(samples) for k in range(3))
                 for s in samples:
                     self.assertLess(max(abs(a - b) for a, b in zip(s, mean)), 24, "the plate is not one field")
