@@ -1,0 +1,11 @@
+// The about box: program name and version, closed with its OK button.
+#include "AboutDlg.h"
+
+#include "resource.h"
+
+BEGIN_MESSAGE_MAP(CAboutDlg, CDialog)
+END_MESSAGE_MAP()
+
+CAboutDlg::CAboutDlg() : CDialog(IDD_ABOUT)
+{
+}

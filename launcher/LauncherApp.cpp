@@ -1,0 +1,23 @@
+// Start-up of the launcher: the name dialog as the main window, run once.
+#include "LauncherApp.h"
+
+#include "LauncherDlg.h"
+
+BEGIN_MESSAGE_MAP(CLauncherApp, CWinApp)
+    ON_COMMAND(ID_HELP, &CWinApp::OnHelp)
+END_MESSAGE_MAP()
+
+CLauncherApp theApp;
+
+BOOL CLauncherApp::InitInstance()
+{
+    AfxEnableControlContainer();
+
+    CLauncherDlg dlg;
+    m_pMainWnd = &dlg;
+    dlg.DoModal();
+
+    // The dialog has done its work; returning FALSE ends the program without a message loop.
+    m_pMainWnd = nullptr;
+    return FALSE;
+}

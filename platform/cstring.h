@@ -1,0 +1,36 @@
+// CString: a byte string in the Windows-1252 code page, as the launcher holds its names.
+#pragma once
+
+#include <string>
+
+#include "wintypes.h"
+
+class CString {
+public:
+    CString() = default;
+    CString(const char* text) : m_bytes(text ? text : "") {}
+    CString(const std::string& bytes) : m_bytes(bytes) {}
+
+    CString& operator=(const char* text)
+    {
+        m_bytes = text ? text : "";
+        return *this;
+    }
+
+    operator LPCTSTR() const { return m_bytes.c_str(); }
+    int GetLength() const { return int(m_bytes.size()); }
+    BOOL IsEmpty() const { return m_bytes.empty(); }
+    void Empty() { m_bytes.clear(); }
+    const std::string& bytes() const { return m_bytes; }
+
+    // Loads string resource `id` of the resource script; FALSE (and empty) when there is none.
+    BOOL LoadString(UINT id);
+
+    friend bool operator==(const CString& a, const CString& b) { return a.m_bytes == b.m_bytes; }
+    friend bool operator!=(const CString& a, const CString& b) { return a.m_bytes != b.m_bytes; }
+    friend bool operator==(const CString& a, const char* b) { return a.m_bytes == (b ? b : ""); }
+    friend bool operator!=(const CString& a, const char* b) { return !(a == b); }
+
+private:
+    std::string m_bytes;
+};

@@ -1,0 +1,261 @@
+// The small window framework the launcher is written against: application, dialogs with
+// message maps and data exchange, bitmaps, device contexts, menus and the shell. It has the
+// shape of the classic Windows class framework and runs on FLTK, which it hides completely.
+#pragma once
+
+#include "cstring.h"
+#include "wintypes.h"
+
+class CCmdTarget;
+class CWnd;
+class CDC;
+
+namespace winlayer {
+
+// One message-map entry: a message (for WM_COMMAND also a notification code and a control
+// id) bound to a thunk that calls the member handler with the right arguments.
+using Handler = LRESULT (*)(CCmdTarget* target, WPARAM wParam, LPARAM lParam);
+
+struct MessageMapEntry {
+    UINT message;
+    UINT code;
+    UINT id;
+    Handler handler;
+};
+
+struct MessageMap {
+    const MessageMap* (*base)();
+    const MessageMapEntry* entries;  // ends with an entry whose handler is null
+};
+
+template <class> struct MemberOf;
+template <class C, class R, class... A> struct MemberOf<R (C::*)(A...)> {
+    using Class = C;
+};
+
+template <auto F> LRESULT callPlain(CCmdTarget* target, WPARAM, LPARAM)
+{
+    using C = typename MemberOf<decltype(F)>::Class;
+    (static_cast<C*>(target)->*F)();
+    return 0;
+}
+
+template <auto F> LRESULT callSysCommand(CCmdTarget* target, WPARAM wParam, LPARAM lParam)
+{
+    using C = typename MemberOf<decltype(F)>::Class;
+    (static_cast<C*>(target)->*F)(UINT(wParam), lParam);
+    return 0;
+}
+
+template <auto F> LRESULT callQueryDragIcon(CCmdTarget* target, WPARAM, LPARAM)
+{
+    using C = typename MemberOf<decltype(F)>::Class;
+    return reinterpret_cast<LRESULT>((static_cast<C*>(target)->*F)());
+}
+
+// Tests replace the modal message box with a hook that sees what would have been shown.
+using MessageBoxHook = int (*)(const CString& text, const CString& caption, UINT type);
+void setMessageBoxHook(MessageBoxHook hook);
+
+// The code the process ends with; a game that could not be started makes it non-zero.
+int exitStatus();
+
+}  // namespace winlayer
+
+#define DECLARE_MESSAGE_MAP()                                 \
+protected:                                                    \
+    static const winlayer::MessageMap* GetThisMessageMap();   \
+    const winlayer::MessageMap* GetMessageMap() const override;
+
+#define BEGIN_MESSAGE_MAP(theClass, baseClass)                                         \
+    const winlayer::MessageMap* theClass::GetMessageMap() const                        \
+    {                                                                                  \
+        return GetThisMessageMap();                                                    \
+    }                                                                                  \
+    const winlayer::MessageMap* theClass::GetThisMessageMap()                          \
+    {                                                                                  \
+        typedef theClass ThisClass;                                                    \
+        typedef baseClass TheBaseClass;                                                \
+        static_assert(sizeof(ThisClass) > 0 && sizeof(TheBaseClass) > 0, "complete"); \
+        static const winlayer::MessageMapEntry entries[] = {
+#define END_MESSAGE_MAP()                                                                 \
+        {0, 0, 0, nullptr}};                                                              \
+        static const winlayer::MessageMap map = {&TheBaseClass::GetThisMessageMap, entries}; \
+        return &map;                                                                      \
+    }
+
+#define ON_COMMAND(id, memberFxn) {WM_COMMAND, BN_CLICKED, UINT(id), &winlayer::callPlain<memberFxn>},
+#define ON_BN_CLICKED(id, memberFxn) ON_COMMAND(id, memberFxn)
+#define ON_EN_UPDATE(id, memberFxn) {WM_COMMAND, EN_UPDATE, UINT(id), &winlayer::callPlain<memberFxn>},
+#define ON_WM_SYSCOMMAND() {WM_SYSCOMMAND, 0, 0, &winlayer::callSysCommand<&ThisClass::OnSysCommand>},
+#define ON_WM_PAINT() {WM_PAINT, 0, 0, &winlayer::callPlain<&ThisClass::OnPaint>},
+#define ON_WM_QUERYDRAGICON() \
+    {WM_QUERYDRAGICON, 0, 0, &winlayer::callQueryDragIcon<&ThisClass::OnQueryDragIcon>},
+
+#define afx_msg
+
+class CCmdTarget {
+public:
+    virtual ~CCmdTarget() = default;
+
+    // Runs the map's handler for a WM_COMMAND; false when the map has none.
+    bool routeCommand(WPARAM wParam, LPARAM lParam);
+
+protected:
+    // Finds the handler for a message along the chain of maps; false when there is none.
+    bool dispatchMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
+
+    static const winlayer::MessageMap* GetThisMessageMap();
+    virtual const winlayer::MessageMap* GetMessageMap() const;
+};
+
+class CMenu {
+public:
+    HMENU m_hMenu = nullptr;
+
+    BOOL AppendMenu(UINT flags, UINT_PTR id = 0, LPCTSTR text = nullptr);
+};
+
+// Moves values between controls and members: into the members when m_bSaveAndValidate.
+class CDataExchange {
+public:
+    CDataExchange(CWnd* dialog, BOOL saveAndValidate)
+        : m_bSaveAndValidate(saveAndValidate), m_pDlgWnd(dialog)
+    {
+    }
+
+    BOOL m_bSaveAndValidate;
+    CWnd* m_pDlgWnd;
+};
+
+void DDX_Text(CDataExchange* pDX, int id, CString& value);
+void DDX_Control(CDataExchange* pDX, int id, CWnd& control);
+
+class CWnd : public CCmdTarget {
+public:
+    HWND m_hWnd = nullptr;
+
+    ~CWnd() override;
+
+    LRESULT SendMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
+    BOOL EnableWindow(BOOL enable = TRUE);
+    BOOL IsWindowEnabled() const;
+    BOOL IsWindowVisible() const;
+    CWnd* GetDlgItem(int id) const;
+    void GetWindowText(CString& text) const;
+    // On an edit control this sends EN_UPDATE to the dialog when the text changes.
+    void SetWindowText(LPCTSTR text);
+    BOOL UpdateData(BOOL saveAndValidate = TRUE);
+    CMenu* GetSystemMenu(BOOL revert) const;
+    BOOL IsIconic() const;
+    void GetClientRect(RECT* rect) const;
+    void Invalidate(BOOL erase = TRUE);
+    BOOL DestroyWindow();
+    int MessageBox(LPCTSTR text, LPCTSTR caption = nullptr, UINT type = MB_OK);
+
+protected:
+    virtual void DoDataExchange(CDataExchange*) {}
+    virtual LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam);
+    afx_msg void OnSysCommand(UINT id, LPARAM lParam);
+    afx_msg void OnPaint();
+};
+
+class CButton : public CWnd {
+};
+
+class CDialog : public CWnd {
+public:
+    explicit CDialog(UINT templateId, CWnd* parent = nullptr);
+    ~CDialog() override;
+
+    // Shows the dialog centred over its owner (or the screen) and returns once EndDialog
+    // has been called, with the value given to it; -1 when the template is missing.
+    virtual INT_PTR DoModal();
+    // Builds the dialog and runs OnInitDialog without showing it, for tests.
+    BOOL Create(UINT templateId, CWnd* parent = nullptr);
+    void EndDialog(int result);
+    virtual BOOL OnInitDialog();
+
+protected:
+    virtual void OnOK();
+    virtual void OnCancel();
+    LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+    UINT m_templateId;
+    CWnd* m_pParentWnd;
+
+    DECLARE_MESSAGE_MAP()
+};
+
+class CWinApp : public CCmdTarget {
+public:
+    explicit CWinApp(LPCTSTR appName = nullptr);
+    ~CWinApp() override;
+
+    virtual BOOL InitInstance();
+    virtual int Run();
+    virtual int ExitInstance();
+    HICON LoadIcon(UINT id) const;
+    // No help file belongs to the program, so asking for help does nothing.
+    afx_msg void OnHelp() {}
+
+    CWnd* m_pMainWnd = nullptr;
+
+    DECLARE_MESSAGE_MAP()
+};
+
+CWinApp* AfxGetApp();
+CWnd* AfxGetMainWnd();
+HINSTANCE AfxGetResourceHandle();
+void AfxEnableControlContainer();
+int AfxMessageBox(LPCTSTR text, UINT type = MB_OK);
+
+class CBitmap {
+public:
+    HBITMAP m_hObject = nullptr;
+
+    CBitmap() = default;
+    CBitmap(const CBitmap&) = delete;
+    CBitmap& operator=(const CBitmap&) = delete;
+    ~CBitmap();
+
+    BOOL LoadBitmap(UINT id);
+    int GetObject(int size, void* buffer) const;
+    BOOL DeleteObject();
+};
+
+class CDC {
+public:
+    HDC m_hDC = nullptr;
+
+    CDC();
+    CDC(const CDC&) = delete;
+    CDC& operator=(const CDC&) = delete;
+    virtual ~CDC();
+
+    BOOL CreateCompatibleDC(CDC* dc);
+    CBitmap* SelectObject(CBitmap* bitmap);
+    int SetStretchBltMode(int mode);
+    BOOL StretchBlt(int x, int y, int width, int height, CDC* source, int srcX, int srcY,
+                    int srcWidth, int srcHeight, DWORD rop);
+    BOOL DrawIcon(int x, int y, HICON icon);
+    HDC GetSafeHdc() const { return m_hDC; }
+};
+
+// Draws on a window's client area; drawing lands only while the window is shown.
+class CClientDC : public CDC {
+public:
+    explicit CClientDC(CWnd* window);
+};
+
+class CPaintDC : public CDC {
+public:
+    explicit CPaintDC(CWnd* window);
+};
+
+int GetSystemMetrics(int index);
+BOOL DeleteFileA(LPCSTR path);
+// Starts `file` directly, without a shell, with no arguments and the caller's working
+// directory and environment; does not wait. A result of 32 or less means it failed.
+HINSTANCE ShellExecuteA(HWND owner, LPCSTR verb, LPCSTR file, LPCSTR parameters,
+                        LPCSTR directory, int showCommand);
