@@ -72,7 +72,6 @@ WindowPeer* createDialogPeer(CWnd* dialog, const DialogTemplate& dlg);
 void destroyDialogPeer(WindowPeer* peer);
 void placeCentred(WindowPeer* peer, WindowPeer* ownerPeer);
 void showAndRunModal(WindowPeer* peer, WindowPeer* ownerPeer);
-void setExitStatus(int status);
 // Icons are decoded once and live as long as the program; null when `id` has none.
 HICON loadIcon(int id);
 

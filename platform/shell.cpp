@@ -27,6 +27,8 @@ int showMessageBox(const CString& text, const CString& caption, UINT type)
     const std::string body = winlayer::win1252ToUtf8(text.bytes());
     fl_message_title(title.c_str());
     fl_close = "OK";
+    // Centred on the screen, like the dialog that owns it, rather than under the pointer.
+    fl_message_hotspot(0);
     fl_message("%s", body.c_str());
     return IDOK;
 }

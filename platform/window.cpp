@@ -126,6 +126,21 @@ private:
     WindowPeer* m_peer;
 };
 
+}  // namespace
+
+void winlayer::simulateTyping(CWnd* edit, const char* utf8)
+{
+    if (!edit || !edit->m_hWnd || !edit->m_hWnd->control ||
+        edit->m_hWnd->control->kind != ControlKind::Edit)
+        return;
+    auto* input = static_cast<EditControl*>(edit->m_hWnd->widget);
+    input->value(utf8);
+    input->position(input->size());
+    input->do_callback();
+}
+
+namespace {
+
 class StaticText : public Fl_Box {
 public:
     StaticText(int x, int y, int w, int h) : Fl_Box(x, y, w, h)
@@ -144,7 +159,8 @@ void buttonClicked(Fl_Widget*, void* data)
 void windowClosing(Fl_Widget*, void* data)
 {
     auto* peer = static_cast<WindowPeer*>(data);
-    if (Fl::event() == FL_SHORTCUT && Fl::event_key() == FL_Escape)
+    const bool key = Fl::event() == FL_KEYBOARD || Fl::event() == FL_SHORTCUT;
+    if (key && Fl::event_key() == FL_Escape)
         peer->owner->SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
     else
         peer->owner->SendMessage(WM_CLOSE, 0, 0);

@@ -57,8 +57,13 @@ template <auto F> LRESULT callQueryDragIcon(CCmdTarget* target, WPARAM, LPARAM)
 using MessageBoxHook = int (*)(const CString& text, const CString& caption, UINT type);
 void setMessageBoxHook(MessageBoxHook hook);
 
+// Replaces an edit control's text as typing or pasting `utf8` would, with the same
+// notifications; for tests, which cannot type into a window that is not shown.
+void simulateTyping(CWnd* edit, const char* utf8);
+
 // The code the process ends with; a game that could not be started makes it non-zero.
 int exitStatus();
+void setExitStatus(int status);
 
 }  // namespace winlayer
 
