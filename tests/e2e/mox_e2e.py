@@ -63,6 +63,9 @@ NEW_GAME_BUTTON = (340, 460)
 QUIT_BUTTON = (460, 460)
 NEUTRAL_POINT = (20, 20)
 
+# Only read by the sanitizer build of the game.
+LSAN_SUPPRESSIONS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "lsan.supp")
+
 # Set by main() from the command line that CTest passes.
 STAGE_DIR = None
 WM_CLOSE = None
@@ -318,6 +321,8 @@ class Game:
         self.tmp = tempfile.mkdtemp(prefix="mox-e2e-")
         self.folder = os.path.join(self.tmp, "game")
         shutil.copytree(self.stage, self.folder, symlinks=False)
+        # Beside the copy, so that the game can read it also when it runs as nobody.
+        shutil.copy(LSAN_SUPPRESSIONS, self.tmp)
         # Left-overs of someone playing in the staged folder must not leak into a test.
         for name in ("data/log.txt", "data/player.dat"):
             self.remove(name)
@@ -345,7 +350,8 @@ class Game:
 
     # The process.
     def start(self, as_nobody=False):
-        env = dict(os.environ, SDL_VIDEODRIVER="x11", DISPLAY=self.display)
+        env = dict(os.environ, SDL_VIDEODRIVER="x11", DISPLAY=self.display,
+                   LSAN_OPTIONS=f"suppressions={self.tmp}/lsan.supp:print_suppressions=0")
         env.pop("XAUTHORITY", None)
         command = ["./data/MOX.exe"]
         if as_nobody:
@@ -567,11 +573,14 @@ class GameTest(unittest.TestCase):
             frame.landed_die(*die)
         return frame
 
+    def assert_exit(self, game, code):
+        self.assertEqual(game.wait(), code, game.stderr.decode("cp1252", errors="replace"))
+
     def quit_with_escape(self, game):
         game.key("Escape")
         game.expect(SHUTDOWN_LINES)
         self.assertEqual(game.rest_of_output(), [])
-        self.assertEqual(game.wait(), 0)
+        self.assert_exit(game, 0)
 
 
 def main():

@@ -84,7 +84,7 @@ class BadStartUps(e2e.GameTest):
             self.assertEqual(game.stderr, b"")
         else:
             self.assertEqual(game.rest_of_output(), [])
-            self.assertEqual(game.wait(), 1)
+            self.assert_exit(game, 1)
             stderr = game.stderr.decode("cp1252")
             self.assertEqual(stderr.count("\n"), 1, stderr)
             self.assertTrue(stderr.endswith("\n"), stderr)

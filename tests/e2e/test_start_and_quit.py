@@ -21,7 +21,7 @@ class StartAndQuit(e2e.GameTest):
         game.close_request()
         game.expect(e2e.SHUTDOWN_LINES)
         self.assertEqual(game.rest_of_output(), [])
-        self.assertEqual(game.wait(), 0)
+        self.assert_exit(game, 0)
 
     def test_close_request_during_a_roll_is_lost(self):
         game = self.started()
@@ -33,7 +33,7 @@ class StartAndQuit(e2e.GameTest):
         self.assertIsNone(game.process.poll())
         game.close_request()
         game.expect(e2e.SHUTDOWN_LINES)
-        self.assertEqual(game.wait(), 0)
+        self.assert_exit(game, 0)
 
 
 if __name__ == "__main__":

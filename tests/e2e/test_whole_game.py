@@ -26,7 +26,7 @@ class WholeGame(e2e.GameTest):
         game.click(e2e.QUIT_BUTTON)
         game.expect(e2e.SHUTDOWN_LINES)
         self.assertEqual(game.rest_of_output(), [])
-        self.assertEqual(game.wait(), 0)
+        self.assert_exit(game, 0)
 
 
 if __name__ == "__main__":
