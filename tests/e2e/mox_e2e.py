@@ -113,10 +113,19 @@ class Xvfb:
                 return False
             if os.path.exists(f"/tmp/.X11-unix/X{number}"):
                 probe = run(["xdpyinfo", "-display", f":{number}"], timeout=10)
+                # The server that answers may be another test's that won the number.
                 if probe.returncode == 0:
-                    return True
+                    return Xvfb._lock_owner(number) == process.pid
             time.sleep(0.05)
         return False
+
+    @staticmethod
+    def _lock_owner(number):
+        try:
+            with open(f"/tmp/.X{number}-lock") as lock:
+                return int(lock.read().strip())
+        except (OSError, ValueError):
+            return None
 
     def stop(self):
         if self.process and self.process.poll() is None:
