@@ -431,9 +431,10 @@ def parse(script):
                 script.next("BEGIN")
             script.expect_begin()
             while not script.at_end():
+                id_token = script.peek()
                 sid = script.number(); script.skip_comma()
                 if sid in result["strings"]:
-                    script.error("string %d defined twice" % sid)
+                    script.error("string %d defined twice" % sid, id_token)
                 result["strings"][sid] = script.string()
             script.next()
             continue

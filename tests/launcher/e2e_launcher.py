@@ -1,0 +1,314 @@
+#!/usr/bin/python3
+"""End-to-end runs of the real MOX_Start in a copy of the game folder under a private Xvfb.
+
+The game in the copy is a stand-in script that records its working directory and its
+arguments, so a run shows exactly what the launcher wrote and started.
+
+Usage: e2e_launcher.py PATH/TO/MOX_Start PATH/TO/background.bmp
+"""
+
+import ctypes
+import math
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+from PIL import Image
+
+LAUNCHER = None
+BACKGROUND = None
+DISPLAY = None
+TITLE = "^MOX ~ Das Tolomax$"
+# xdotool matches the window name in the locale's encoding, so the umlaut is left open.
+ABOUT_TITLE = "^Info .*ber MOX_Start$"
+CLIENT = (375, 211)  # 250 x 130 dialog units
+
+
+def dlu_rect(x, y, cx, cy):
+    """A control's rectangle in pixels, rounded as the layer rounds (half away from zero)."""
+    rx = lambda v: int(math.floor(v * 1.5 + 0.5))
+    ry = lambda v: int(math.floor(v * 1.625 + 0.5))
+    return rx(x), ry(y), rx(cx), ry(cy)
+
+
+CONTROLS = {
+    "name1": dlu_rect(70, 52, 109, 13),
+    "name2": dlu_rect(70, 68, 109, 13),
+    "start": dlu_rect(81, 109, 60, 14),
+    "quit": dlu_rect(193, 109, 50, 14),
+    "label1": dlu_rect(7, 55, 58, 10),
+    "label2": dlu_rect(7, 70, 58, 10),
+}
+
+
+def centre(name):
+    x, y, w, h = CONTROLS[name]
+    return x + w // 2, y + h // 2
+
+
+def run(*args, timeout=10):
+    env = dict(os.environ, DISPLAY=DISPLAY)
+    return subprocess.run(list(args), env=env, capture_output=True, text=True, timeout=timeout,
+                          check=True).stdout
+
+
+def xdotool(*args):
+    return run("xdotool", *[str(a) for a in args])
+
+
+def start_xvfb():
+    read_end, write_end = os.pipe()
+    server = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24",
+                               "-nolisten", "tcp", "-noreset"], pass_fds=[write_end],
+                              stderr=subprocess.DEVNULL)
+    os.close(write_end)
+    number = b""
+    while not number.endswith(b"\n"):
+        chunk = os.read(read_end, 16)
+        if not chunk:
+            raise RuntimeError("Xvfb did not start")
+        number += chunk
+    os.close(read_end)
+    return server, ":" + number.decode().strip()
+
+
+def send_close_request(window):
+    """Sends WM_DELETE_WINDOW as a window manager's close button does."""
+    x11 = ctypes.CDLL("libX11.so.6")
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11.XInternAtom.restype = ctypes.c_ulong
+    x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+    x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.c_void_p]
+    x11.XFlush.argtypes = [ctypes.c_void_p]
+    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+
+    class ClientMessage(ctypes.Structure):
+        _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                    ("display", ctypes.c_void_p), ("window", ctypes.c_ulong),
+                    ("message_type", ctypes.c_ulong), ("format", ctypes.c_int),
+                    ("data", ctypes.c_long * 5), ("pad", ctypes.c_long * 12)]
+
+    display = x11.XOpenDisplay(DISPLAY.encode())
+    event = ClientMessage()
+    event.type = 33  # ClientMessage
+    event.window = window
+    event.message_type = x11.XInternAtom(display, b"WM_PROTOCOLS", 0)
+    event.format = 32
+    event.data[0] = x11.XInternAtom(display, b"WM_DELETE_WINDOW", 0)
+    x11.XSendEvent(display, window, 0, 0, ctypes.byref(event))
+    x11.XFlush(display)
+    x11.XCloseDisplay(display)
+
+
+class Launcher(unittest.TestCase):
+    def setUp(self):
+        self.root = tempfile.mkdtemp(prefix="launcher-e2e-")
+        self.folder = os.path.join(self.root, "game")
+        shutil.copytree(os.path.dirname(LAUNCHER), self.folder, symlinks=True)
+        os.makedirs(os.path.join(self.folder, "data"), exist_ok=True)
+        self.record = os.path.join(self.root, "started.txt")
+        game = os.path.join(self.folder, "data", "MOX.exe")
+        if os.path.lexists(game):
+            os.remove(game)
+        with open(game, "w") as f:
+            f.write('#!/bin/sh\n{ pwd; echo "$#"; for a in "$@"; do echo "$a"; done; } > "%s"\n' % self.record)
+        os.chmod(game, 0o755)
+        self.player_file = os.path.join(self.folder, "data", "player.dat")
+        self.process = None
+
+    def tearDown(self):
+        if self.process and self.process.poll() is None:
+            self.process.kill()
+            self.process.wait()
+        shutil.rmtree(self.root, ignore_errors=True)
+
+    def start(self):
+        env = dict(os.environ, DISPLAY=DISPLAY)
+        self.process = subprocess.Popen([os.path.join(self.folder, "MOX_Start")], cwd=self.folder, env=env,
+                                        stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        self.window = self.find_window(TITLE)
+        # Without a window manager the keyboard follows the pointer.
+        xdotool("mousemove", "--window", self.window, 3, 3)
+        return self.window
+
+    def find_window(self, title):
+        found = xdotool("search", "--sync", "--all", "--onlyvisible", "--pid", self.process.pid,
+                        "--name", title).split()
+        return int(found[-1])
+
+    def wait_for_menu(self):
+        """Waits until a popup menu is shown: a second visible window of the launcher."""
+        for _ in range(200):
+            result = subprocess.run(["xdotool", "search", "--all", "--onlyvisible", "--pid", str(self.process.pid),
+                                     "--name", ""], env=dict(os.environ, DISPLAY=DISPLAY), capture_output=True,
+                                    text=True)
+            if len(result.stdout.split()) >= 2:
+                return
+            time.sleep(0.02)
+        self.fail("no window menu appeared")
+
+    def click(self, name, button=1):
+        x, y = centre(name)
+        xdotool("mousemove", "--window", self.window, x, y, "click", button)
+
+    def type_names(self, first, second):
+        xdotool("type", first)
+        xdotool("key", "Tab")
+        xdotool("type", second)
+
+    def wait_end(self):
+        try:
+            self.process.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            self.fail("the launcher did not end")
+        return self.process.returncode
+
+    def assert_running(self):
+        # Give the launcher time to act on what was sent, then check it is still there.
+        xdotool("sleep", "0.3")
+        self.assertIsNone(self.process.poll(), "the launcher ended")
+
+    def window_exists(self, title):
+        result = subprocess.run(["xdotool", "search", "--all", "--onlyvisible", "--pid", str(self.process.pid),
+                                 "--name", title], env=dict(os.environ, DISPLAY=DISPLAY), capture_output=True)
+        return result.returncode == 0
+
+    def read(self, path):
+        with open(path, "rb") as f:
+            return f.read()
+
+    def test_opens_centred_with_picture_and_controls(self):
+        window = self.start()
+        geometry = xdotool("getwindowgeometry", "--shell", window)
+        values = dict(line.split("=") for line in geometry.split())
+        self.assertEqual((int(values["WIDTH"]), int(values["HEIGHT"])), CLIENT)
+        self.assertLessEqual(abs(int(values["X"]) - (1024 - CLIENT[0]) // 2), 1)
+        self.assertLessEqual(abs(int(values["Y"]) - (768 - CLIENT[1]) // 2), 1)
+
+        shot_path = os.path.join(self.root, "shot.png")
+        run("import", "-window", str(window), shot_path)
+        shot = Image.open(shot_path).convert("RGB")
+        self.assertEqual(shot.size, CLIENT)
+        expected = Image.open(BACKGROUND).convert("RGB").resize(CLIENT, Image.BILINEAR)
+
+        def covered(px, py):
+            return any(x - 2 <= px < x + w + 2 and y - 2 <= py < y + h + 2 for x, y, w, h in CONTROLS.values())
+
+        # The picture fills the client area, stretched smoothly: away from the controls the
+        # screenshot follows a bilinear stretch of the bitmap closely.
+        differences = []
+        for py in range(0, CLIENT[1], 3):
+            for px in range(0, CLIENT[0], 3):
+                if not covered(px, py):
+                    a = shot.getpixel((px, py))
+                    b = expected.getpixel((px, py))
+                    differences.append(sum(abs(a[i] - b[i]) for i in range(3)) / 3)
+        self.assertLess(sum(differences) / len(differences), 6.0)
+        self.assertLess(len([d for d in differences if d > 60]) / len(differences), 0.02)
+
+        # The fields are white inside, the disabled start button and the labels grey.
+        for name in ("name1", "name2"):
+            x, y, w, h = CONTROLS[name]
+            self.assertEqual(shot.getpixel((x + w - 6, y + h // 2)), (255, 255, 255), name)
+        for name in ("start", "label1"):
+            x, y, w, h = CONTROLS[name]
+            r, g, b = shot.getpixel((x + 3, y + h - 4))
+            self.assertTrue(r == g == b and 150 <= r <= 230, (name, (r, g, b)))
+
+    def test_start_writes_the_names_and_starts_the_game(self):
+        self.start()
+        self.click("start")  # still disabled: nothing happens
+        self.assert_running()
+        # The focus starts in the player-1 field.
+        self.type_names("Jürgen", "Bert Ö")
+        xdotool("key", "Return")  # Enter in a name field does nothing
+        self.assert_running()
+        self.assertFalse(os.path.exists(self.player_file))
+        self.click("start")
+        self.assertEqual(self.wait_end(), 0)
+        self.assertEqual(self.read(self.player_file), b"J\xfcrgen\r\nBert \xd6")
+        for _ in range(100):
+            if os.path.exists(self.record) and self.read(self.record).count(b"\n") >= 2:
+                break
+            time.sleep(0.05)
+        self.assertEqual(self.read(self.record).decode(), "%s\n0\n" % os.path.realpath(self.folder))
+
+    def test_quit_escape_and_close_button_write_and_start_nothing(self):
+        ways = {
+            "Verlassen": lambda: self.click("quit"),
+            "Escape": lambda: xdotool("key", "Escape"),
+            "close button": lambda: send_close_request(self.window),
+        }
+        for way, act in ways.items():
+            with self.subTest(way=way):
+                with open(self.player_file, "wb") as f:
+                    f.write(b"Alt\r\nAlter")
+                self.start()
+                self.type_names("Anna", "Bert")
+                act()
+                self.wait_end()
+                self.assertEqual(self.read(self.player_file), b"Alt\r\nAlter")
+                self.assertFalse(os.path.exists(self.record))
+
+    def test_missing_data_folder_shows_the_error_each_time(self):
+        shutil.rmtree(os.path.join(self.folder, "data"))
+        self.start()
+        self.type_names("Anna", "Bert")
+        for _ in range(2):
+            self.click("start")
+            box = self.find_window("^Fehler$")
+            xdotool("mousemove", "--window", box, 5, 5)
+            xdotool("key", "Return")
+            xdotool("mousemove", "--window", self.window, 3, 3)
+            self.assert_running()
+            self.assertFalse(self.window_exists("^Fehler$"))
+        self.click("quit")
+        self.wait_end()
+        self.assertFalse(os.path.exists(os.path.join(self.folder, "data")))
+        self.assertFalse(os.path.exists(self.record))
+
+    def test_window_menu_opens_the_about_box_and_closes(self):
+        self.start()
+        # A right click offers the window menu; its second entry is the about box.
+        xdotool("mousemove", "--window", self.window, 200, 20, "click", 3)
+        self.wait_for_menu()
+        xdotool("key", "Down", "Down", "Return")
+        about = self.find_window(ABOUT_TITLE)
+        xdotool("mousemove", "--window", about, 5, 5)
+        xdotool("key", "Return")
+        xdotool("mousemove", "--window", self.window, 3, 3)
+        self.assert_running()
+        self.assertFalse(self.window_exists(ABOUT_TITLE))
+        # Alt+Space offers it too; its first entry closes the dialog like Escape.
+        xdotool("key", "alt+space")
+        self.wait_for_menu()
+        xdotool("key", "Down", "Return")
+        self.wait_end()
+        self.assertFalse(os.path.exists(self.player_file))
+        self.assertFalse(os.path.exists(self.record))
+
+
+def main():
+    global LAUNCHER, BACKGROUND, DISPLAY
+    if len(sys.argv) < 3:
+        sys.stderr.write(__doc__.split("\n\n")[-1] + "\n")
+        return 2
+    LAUNCHER = os.path.abspath(sys.argv.pop(1))
+    BACKGROUND = os.path.abspath(sys.argv.pop(1))
+    server, DISPLAY = start_xvfb()
+    try:
+        subprocess.run(["setxkbmap", "-display", DISPLAY, "de"], check=True, timeout=10)
+        program = unittest.main(exit=False)
+        return 0 if program.result.wasSuccessful() else 1
+    finally:
+        server.terminate()
+        server.wait()
+
+
+if __name__ == "__main__":
+    sys.exit(main())
