@@ -1,0 +1,158 @@
+"""Runs the game's benchmarks side by side with their floors and prints each figure, its floor,
+the ratio and the target. Medians over repeated runs; nothing here passes or fails."""
+
+import argparse
+import os
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
+import mox_e2e as e2e  # noqa: E402
+
+STARTS = 11
+IDLE_SECONDS = 10.0
+IDLE_RUNS = 3
+TICKS = os.sysconf("SC_CLK_TCK")
+
+
+def game_copy(stage):
+    """A private copy of the game folder, with a player file as the launcher leaves it."""
+    tmp = tempfile.mkdtemp(prefix="mox-bench-")
+    folder = os.path.join(tmp, "game")
+    shutil.copytree(stage, folder)
+    for name in ("data/log.txt", "data/player.dat"):
+        if os.path.exists(os.path.join(folder, name)):
+            os.remove(os.path.join(folder, name))
+    with open(os.path.join(folder, "data/player.dat"), "wb") as f:
+        f.write(b"Anna\r\nBert")
+    return tmp, folder
+
+
+def x_env(display, **extra):
+    env = dict(os.environ, DISPLAY=display, SDL_VIDEODRIVER="x11", **extra)
+    env.pop("XAUTHORITY", None)
+    return env
+
+
+def first_frame_ms(command, folder, display, shim):
+    """Milliseconds from exec to the end of the program's first SDL_UpdateRect."""
+    with tempfile.NamedTemporaryFile(prefix="mox-frame-") as stamp:
+        env = x_env(display, LD_PRELOAD=shim, MOX_BENCH_FRAME_FILE=stamp.name)
+        start = time.monotonic_ns()
+        subprocess.run(command, cwd=folder, env=env, stdin=subprocess.DEVNULL,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=60)
+        shown = int(open(stamp.name).read())
+    return (shown - start) / 1e6
+
+
+def startup(args, folder, display):
+    game, bare = [], []
+    # Alternating runs, so that a slow moment of the machine hits both alike.
+    for _ in range(STARTS):
+        game.append(first_frame_ms(["./data/MOX.exe"], folder, display, args.shim))
+        bare.append(first_frame_ms([args.bare], folder, display, args.shim))
+    return statistics.median(game), statistics.median(bare)
+
+
+def cpu_ticks(pid):
+    with open(f"/proc/{pid}/stat") as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return int(fields[11]) + int(fields[12])  # utime, stime
+
+
+def idle_cpu(folder, display, server_pid):
+    """Per cent of one core that the idle game uses, and what its updates cost the X server."""
+    process = subprocess.Popen(["./data/MOX.exe"], cwd=folder, env=x_env(display),
+                               stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                               stderr=subprocess.DEVNULL)
+    try:
+        for raw in process.stdout:
+            if raw.rstrip(b"\n") == b"Start":
+                break
+        time.sleep(1.0)
+        game0, server0, t0 = cpu_ticks(process.pid), cpu_ticks(server_pid), time.monotonic()
+        time.sleep(IDLE_SECONDS)
+        game1, server1, t1 = cpu_ticks(process.pid), cpu_ticks(server_pid), time.monotonic()
+    finally:
+        process.kill()
+        process.wait()
+    seconds = t1 - t0
+    return (100.0 * (game1 - game0) / TICKS / seconds,
+            100.0 * (server1 - server0) / TICKS / seconds)
+
+
+def measured(command, env=None):
+    result = subprocess.run(command, env=env, capture_output=True, text=True, timeout=600,
+                            check=True)
+    return {name: float(value) for name, value, *_ in
+            (line.split() for line in result.stdout.splitlines())}
+
+
+def million_pairs(path):
+    with open(path, "w") as f:
+        f.write("".join(f"{100 + i % 500} {200 + i % 300}\n" for i in range(1_000_000)))
+
+
+def row(name, value, unit, floor_name, floor, target):
+    ratio = value / floor
+    verdict = "ok" if ratio <= target else "MISSED"
+    print(f"{name:<28} {value:10.2f} {unit:<3} {floor_name:<24} {floor:10.2f} {unit:<3}"
+          f" {ratio:6.2f}x  (target <= {target}x: {verdict})")
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__)
+    parser.add_argument("--game", required=True, help="the staged game folder")
+    parser.add_argument("--bench", required=True, help="the mox_bench program")
+    parser.add_argument("--bare", required=True, help="the bare SDL window program")
+    parser.add_argument("--shim", required=True, help="the first-frame preload library")
+    parser.add_argument("--launcher-floor", help="the bare FLTK window program")
+    args = parser.parse_args()
+    # The programs run in the game's folder, so relative paths would point nowhere.
+    for name in ("game", "bench", "bare", "shim", "launcher_floor"):
+        if getattr(args, name):
+            setattr(args, name, os.path.abspath(getattr(args, name)))
+
+    xvfb = e2e.Xvfb()
+    display = xvfb.start()
+    tmp, folder = game_copy(args.game)
+    try:
+        print(f"figure                       {'value':>10}     floor                    "
+              f"{'value':>10}     ratio")
+        sys.stdout.flush()
+        game_ms, bare_ms = startup(args, folder, display)
+        row("start-up to first frame", game_ms, "ms", "bare SDL window + board", bare_ms, 1.25)
+
+        pass_figures = measured([args.bench, "pass", folder], env=x_env(display))
+        row("one loop pass (no pause)", pass_figures["pass"], "us", "memcpy of 800x600x4",
+            pass_figures["frame_copy"], 2.5)
+
+        runs = [idle_cpu(folder, display, xvfb.process.pid) for _ in range(IDLE_RUNS)]
+        game_cpu = statistics.median(r[0] for r in runs)
+        server_cpu = statistics.median(r[1] for r in runs)
+        verdict = "ok" if game_cpu <= 1.5 else "MISSED"
+        print(f"{'idle CPU over 10 s':<28} {game_cpu:10.2f} %   of one core (target <= 1.5 %:"
+              f" {verdict}); the X server meanwhile {server_cpu:.2f} %")
+
+        coords = os.path.join(tmp, "million.dat")
+        million_pairs(coords)
+        reader = measured([args.bench, "reader", coords])
+        row("reader, 1e6 pairs", reader["reader"] / 1000, "ms", "read + strtol loop",
+            reader["strtol_loop"] / 1000, 2.0)
+
+        launcher = os.path.join(args.game, "MOX_Start")
+        if os.path.exists(launcher) and args.launcher_floor:
+            print("launcher start-up: measured by launcher_start below")
+        else:
+            print(f"{'launcher start to dialog':<28} not yet measurable: no {launcher}")
+    finally:
+        shutil.rmtree(tmp, ignore_errors=True)
+        xvfb.stop()
+
+
+if __name__ == "__main__":
+    main()
