@@ -216,6 +216,13 @@ class Art:
         self.pictures = {name: read_picture(os.path.join(folder, "gfx", name))
                          for name in self.SHEETS}
 
+    def with_fields(self, track, red, blue):
+        """The same pictures on another board."""
+        other = object.__new__(Art)
+        other.pictures = self.pictures
+        other.track, other.red, other.blue = list(track), list(red), list(blue)
+        return other
+
     @classmethod
     def of(cls, folder):
         if folder not in cls._cache:
@@ -291,6 +298,9 @@ class Frame:
 
     def landed_die(self, face, player):
         self.cell("wuerfelani.bmp", face - 1, 154 if player == 1 else 231, 75, 77, 590, 500)
+
+    def banner(self, cell):
+        self.cell("RotBlauFeld.bmp", cell, 0, 271, 192, 264, 204)
 
     def winner(self, player, letters):
         self.cell("gewinner.bmp", 0, 0, 499, 389, 150, 105)
@@ -547,6 +557,11 @@ class GameTest(unittest.TestCase):
     def roll(self, game, player, fields):
         """Clicks the die and checks the roll's transcript against the rules; returns the
         die value and updates fields (the two pieces' fields, indexed by player - 1)."""
+        value = self.begin_roll(game)
+        self.finish_roll(game, player, fields, value)
+        return value
+
+    def begin_roll(self, game):
         game.click(DIE_BUTTON)
         game.expect(["wuerfeln..."])
         result = game.next_line()
@@ -554,11 +569,15 @@ class GameTest(unittest.TestCase):
         self.assertTrue(result.startswith(prefix) and result.endswith(suffix), result)
         value = int(result[len(prefix):-len(suffix)])
         self.assertIn(value, range(1, 7))
+        return value
+
+    def finish_roll(self, game, player, fields, value, seen=()):
+        """Reads the rest of the roll; seen are the lines already read after the value."""
         want, field = self.art.move(player, fields[player - 1], value)
-        got = game.read_until(lambda line: line.startswith("Player ") and " auf " in line)
+        got = list(seen) + game.read_until(
+            lambda line: line.startswith("Player ") and " auf " in line)
         self.assertEqual(got, want, game.transcript())
         fields[player - 1] = field
-        return value
 
     def play_until_won(self, game, max_rolls=80):
         """Rolls, the players taking turns from player 1, until one wins; returns the winner,
