@@ -361,6 +361,9 @@ void destroyDialogPeer(WindowPeer* peer)
 {
     for (CWnd* wnd : peer->attached)
         wnd->m_hWnd = nullptr;
+    peer->attached.clear();
+    for (const auto& child : peer->children)
+        child->wrapperWnd->m_hWnd = nullptr;
     Fl_Window* window = peer->window();
     window->hide();
     delete window;

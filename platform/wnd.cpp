@@ -4,6 +4,8 @@
 #include <FL/Fl_Input.H>
 #include <FL/Fl_Window.H>
 
+#include <algorithm>
+
 #include "peer.h"
 #include "win1252.h"
 
@@ -41,7 +43,15 @@ bool CCmdTarget::routeCommand(WPARAM wParam, LPARAM lParam)
     return dispatchMessage(WM_COMMAND, wParam, lParam, ignored);
 }
 
-CWnd::~CWnd() = default;
+// A CWnd bound to a control by DDX_Control may die before its dialog (it is usually a
+// member of the dialog class): it leaves the dialog's list so nothing writes to it later.
+CWnd::~CWnd()
+{
+    if (m_hWnd && m_hWnd->control) {
+        std::vector<CWnd*>& attached = m_hWnd->dialog->attached;
+        attached.erase(std::remove(attached.begin(), attached.end(), this), attached.end());
+    }
+}
 
 // Commands a window does not handle go on to the application, as in the framework.
 LRESULT CWnd::SendMessage(UINT message, WPARAM wParam, LPARAM lParam)

@@ -128,9 +128,13 @@ class Launcher(unittest.TestCase):
         shutil.rmtree(self.root, ignore_errors=True)
 
     def start(self):
-        env = dict(os.environ, DISPLAY=DISPLAY)
-        self.process = subprocess.Popen([os.path.join(self.folder, "MOX_Start")], cwd=self.folder, env=env,
-                                        stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        suppressions = os.path.join(os.path.dirname(os.path.abspath(__file__)), "lsan.supp")
+        env = dict(os.environ, DISPLAY=DISPLAY,
+                   LSAN_OPTIONS="suppressions=%s:print_suppressions=0" % suppressions)
+        self.errors = os.path.join(self.root, "stderr.txt")
+        with open(self.errors, "wb") as errors:
+            self.process = subprocess.Popen([os.path.join(self.folder, "MOX_Start")], cwd=self.folder, env=env,
+                                            stdout=subprocess.DEVNULL, stderr=errors)
         self.window = self.find_window(TITLE)
         # Without a window manager the keyboard follows the pointer.
         xdotool("mousemove", "--window", self.window, 3, 3)
@@ -162,11 +166,14 @@ class Launcher(unittest.TestCase):
         xdotool("type", second)
 
     def wait_end(self):
+        """Waits for the launcher to end and checks that it ended cleanly and quietly."""
         try:
             self.process.wait(timeout=10)
         except subprocess.TimeoutExpired:
             self.fail("the launcher did not end")
-        return self.process.returncode
+        errors = self.read(self.errors).decode(errors="replace")
+        self.assertEqual(errors, "")
+        self.assertEqual(self.process.returncode, 0)
 
     def assert_running(self):
         # Give the launcher time to act on what was sent, then check it is still there.
@@ -230,7 +237,7 @@ class Launcher(unittest.TestCase):
         self.assert_running()
         self.assertFalse(os.path.exists(self.player_file))
         self.click("start")
-        self.assertEqual(self.wait_end(), 0)
+        self.wait_end()
         self.assertEqual(self.read(self.player_file), b"J\xfcrgen\r\nBert \xd6")
         for _ in range(100):
             if os.path.exists(self.record) and self.read(self.record).count(b"\n") >= 2:

@@ -94,4 +94,6 @@ class RcCompile(unittest.TestCase):
 
 if __name__ == "__main__":
     COMPILER = sys.argv.pop(1)
+    if not os.path.isfile(COMPILER):
+        sys.exit("no resource compiler at %s" % COMPILER)
     unittest.main()
