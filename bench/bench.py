@@ -58,6 +58,25 @@ def startup(args, folder, display):
     return statistics.median(game), statistics.median(bare)
 
 
+def window_shown(args, command, folder, display):
+    """Milliseconds from the start of command to its window on the display, and its size."""
+    result = subprocess.run([args.map_watch] + command, cwd=folder, env=x_env(display),
+                            stdin=subprocess.DEVNULL, capture_output=True, text=True,
+                            timeout=60, check=True)
+    ms, width, height = result.stdout.split()
+    return float(ms), (int(width), int(height))
+
+
+def launcher_startup(args, folder, display):
+    launcher, bare = [], []
+    for _ in range(STARTS):
+        ms, size = window_shown(args, ["./MOX_Start"], folder, display)
+        launcher.append(ms)
+        bare.append(window_shown(args, [args.bare_dialog, str(size[0]), str(size[1])],
+                                 folder, display)[0])
+    return statistics.median(launcher), statistics.median(bare), size
+
+
 def cpu_ticks(pid):
     with open(f"/proc/{pid}/stat") as f:
         fields = f.read().rsplit(")", 1)[1].split()
@@ -110,10 +129,11 @@ def main():
     parser.add_argument("--bench", required=True, help="the mox_bench program")
     parser.add_argument("--bare", required=True, help="the bare SDL window program")
     parser.add_argument("--shim", required=True, help="the first-frame preload library")
-    parser.add_argument("--launcher-floor", help="the bare FLTK window program")
+    parser.add_argument("--map-watch", required=True, help="the window-timing program")
+    parser.add_argument("--bare-dialog", required=True, help="the bare FLTK window program")
     args = parser.parse_args()
     # The programs run in the game's folder, so relative paths would point nowhere.
-    for name in ("game", "bench", "bare", "shim", "launcher_floor"):
+    for name in ("game", "bench", "bare", "shim", "map_watch", "bare_dialog"):
         if getattr(args, name):
             setattr(args, name, os.path.abspath(getattr(args, name)))
 
@@ -130,6 +150,8 @@ def main():
         pass_figures = measured([args.bench, "pass", folder], env=x_env(display))
         row("one loop pass (no pause)", pass_figures["pass"], "us", "memcpy of 800x600x4",
             pass_figures["frame_copy"], 2.5)
+        print(f"{'':<28} SDL alone, board copy + window update: {pass_figures['sdl_frame']:.1f} us"
+              f" (the update alone {pass_figures['update']:.1f} us)")
 
         runs = [idle_cpu(folder, display, xvfb.process.pid) for _ in range(IDLE_RUNS)]
         game_cpu = statistics.median(r[0] for r in runs)
@@ -144,11 +166,13 @@ def main():
         row("reader, 1e6 pairs", reader["reader"] / 1000, "ms", "read + strtol loop",
             reader["strtol_loop"] / 1000, 2.0)
 
-        launcher = os.path.join(args.game, "MOX_Start")
-        if os.path.exists(launcher) and args.launcher_floor:
-            print("launcher start-up: measured by launcher_start below")
+        if os.path.exists(os.path.join(folder, "MOX_Start")):
+            launcher_ms, dialog_ms, size = launcher_startup(args, folder, display)
+            row("launcher start to dialog", launcher_ms, "ms",
+                f"bare FLTK window {size[0]}x{size[1]}", dialog_ms, 1.2)
         else:
-            print(f"{'launcher start to dialog':<28} not yet measurable: no {launcher}")
+            print(f"{'launcher start to dialog':<28} not yet measurable: no MOX_Start "
+                  f"in {args.game}")
     finally:
         shutil.rmtree(tmp, ignore_errors=True)
         xvfb.stop()

@@ -1,6 +1,7 @@
 // The game's own work against plain floors, in one process each:
 //   mox_bench pass GAME_FOLDER     one loop pass (events, frame, update; no pause) against a
-//                                  copy of one 800 x 600 x 4 frame's bytes
+//                                  copy of one 800 x 600 x 4 frame's bytes, and for the
+//                                  reasons SDL's own board copy plus update, and the update
 //   mox_bench reader COORDS_FILE   readCoords on the file against reading it and converting
 //                                  its numbers with strtol
 // Prints "name value unit" lines: medians over repeated batches.
@@ -110,6 +111,13 @@ int benchPass(const char* folder)
     for (int i = 0; i < 50; ++i)
         runPass(state);
     double pass = medianMicroseconds(21, 100, [&] { runPass(state); });
+    // What SDL alone needs for a full-window frame: the board copied and the window updated.
+    SDL_Surface* screen = state.pictures.screen;
+    double sdlFrame = medianMicroseconds(21, 100, [&] {
+        SDL_BlitSurface(state.pictures.boardImage, nullptr, screen, nullptr);
+        SDL_UpdateRect(screen, 0, 0, 0, 0);
+    });
+    double update = medianMicroseconds(21, 100, [&] { SDL_UpdateRect(screen, 0, 0, 0, 0); });
 
     const size_t frameBytes = 800 * 600 * 4;
     std::vector<unsigned char> from(frameBytes, 1), to(frameBytes);
@@ -117,8 +125,8 @@ int benchPass(const char* folder)
         std::memcpy(to.data(), from.data(), frameBytes);
         keep(to.data());
     });
-    std::printf("pass %.1f us\nframe_copy %.1f us\nscreen_bpp %d\n", pass, copy,
-                state.pictures.screen->format->BitsPerPixel);
+    std::printf("pass %.1f us\nsdl_frame %.1f us\nupdate %.1f us\nframe_copy %.1f us\n"
+                "screen_bpp %d\n", pass, sdlFrame, update, copy, screen->format->BitsPerPixel);
     SDL_Quit();
     return 0;
 }
