@@ -192,16 +192,6 @@ def read_pairs(path):
     return list(zip(numbers[0::2], numbers[1::2]))
 
 
-def letter_index(byte):
-    """The glyph column of one name byte (Windows-1252)."""
-    value = byte - 256 if byte >= 128 else byte
-    if 65 <= value <= 90:
-        return value - 65
-    if 97 <= value <= 127:
-        return value - 97
-    return {0xC4: 26, 0xE4: 26, 0xD6: 27, 0xF6: 27, 0xDC: 28, 0xFC: 28}.get(byte, value)
-
-
 class Art:
     """The staged folder's track, fields and pictures, read once per test process."""
 

@@ -1,5 +1,7 @@
 """Start-up and orderly shutdown of the game: the transcript, the exit code and the log file."""
 
+import os
+
 import mox_e2e as e2e
 
 
@@ -7,12 +9,12 @@ class StartAndQuit(e2e.GameTest):
 
     def test_escape_ends_the_game_and_creates_the_log(self):
         game = self.game()
-        self.assertFalse(e2e.os.path.exists(game.path("data/log.txt")))
+        self.assertFalse(os.path.exists(game.path("data/log.txt")))
         game.start()
         game.expect(e2e.STARTUP_LINES)
         game.window()
         self.quit_with_escape(game)
-        self.assertTrue(e2e.os.path.exists(game.path("data/log.txt")))
+        self.assertTrue(os.path.exists(game.path("data/log.txt")))
         self.assertEqual(game.read("data/log.txt"), b"")
         self.assertEqual(game.stderr, b"")
 
