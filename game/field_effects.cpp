@@ -40,6 +40,8 @@ void apply(GameState& s, int player, const FieldEffect& effect)
         drainClicks();
     }
     s.pause(kPauseBeforeMoveMs);
+    // A click in the pause before the move would otherwise start a roll once the move is over.
+    drainClicks();
     // A red field near the start must not send a piece before field 0.
     placeOnField(piece, std::max(piece.getTrackIndex() + effect.step, int32_t(0)));
 }

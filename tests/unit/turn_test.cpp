@@ -22,6 +22,14 @@ unsigned seedRolling(int face)
     }
 }
 
+std::string repeat(const std::string& line, int times)
+{
+    std::string lines;
+    while (times-- > 0)
+        lines += line;
+    return lines;
+}
+
 std::vector<int32_t> xsOf(std::vector<int> fields)
 {
     std::vector<int32_t> xs;
@@ -195,6 +203,24 @@ TEST_F(Turn, TheBannerFlashesOverTheBoardWithTheLandedDie)
     // The last flash shows the red banner; the landed die of player 1's face 5 is there too.
     EXPECT_TRUE(rectIs(s.pictures.screen, 264, 204, 271, 192, rgb(255, 0, 0)));
     EXPECT_TRUE(rectIs(s.pictures.screen, 590, 500, 75, 77, rgb(0, 200, 0)));
+}
+
+TEST_F(Turn, ClicksDuringAFieldEffectAreDroppedUpToTheMove)
+{
+    useFields({5, 9, 13}, {2, 15});
+    // Each pause of the effect sees a left press on the die button arrive.
+    game.state.pause = [](Uint32) {
+        SDL_Event e{};
+        e.button.type = SDL_MOUSEBUTTONDOWN;
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.x = 680;
+        e.button.y = 240;
+        SDL_PushEvent(&e);
+    };
+    std::string lines = move(1, 0, 5);
+    EXPECT_EQ(lines, "P1 ist auf rotem Feld\n" + repeat("MAUSKLICK\n", 7) + "Player 1 auf 3: 103, 203\n");
+    SDL_Event e;
+    EXPECT_EQ(SDL_PollEvent(&e), 0);
 }
 
 } // namespace
