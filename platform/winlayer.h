@@ -145,7 +145,6 @@ public:
     LRESULT SendMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
     BOOL EnableWindow(BOOL enable = TRUE);
     BOOL IsWindowEnabled() const;
-    BOOL IsWindowVisible() const;
     CWnd* GetDlgItem(int id) const;
     void GetWindowText(CString& text) const;
     // On an edit control this sends EN_UPDATE to the dialog when the text changes.

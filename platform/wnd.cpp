@@ -112,11 +112,6 @@ BOOL CWnd::IsWindowEnabled() const
     return m_hWnd && m_hWnd->widget->active();
 }
 
-BOOL CWnd::IsWindowVisible() const
-{
-    return m_hWnd && m_hWnd->widget->visible_r();
-}
-
 CWnd* CWnd::GetDlgItem(int id) const
 {
     WindowPeer* child = m_hWnd ? m_hWnd->findChild(id) : nullptr;

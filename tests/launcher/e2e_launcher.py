@@ -250,6 +250,9 @@ class Launcher(unittest.TestCase):
             "Verlassen": lambda: self.click("quit"),
             "Escape": lambda: xdotool("key", "Escape"),
             "close button": lambda: send_close_request(self.window),
+            # From the player-2 field the tab order leads over "Spiel starten" to "Verlassen";
+            # Enter on a focused button clicks it.
+            "Enter on Verlassen": lambda: xdotool("key", "Tab", "Tab", "Return"),
         }
         for way, act in ways.items():
             with self.subTest(way=way):
