@@ -84,7 +84,7 @@ void CLauncherDlg::OnSysCommand(UINT nID, LPARAM lParam)
 void CLauncherDlg::OnPaint()
 {
     CClientDC dc(this);
-    BITMAP bmp;
+    BITMAP bmp = {};
     m_background.GetObject(sizeof(BITMAP), &bmp);
     CDC dcMem;
     dcMem.CreateCompatibleDC(&dc);
