@@ -139,7 +139,13 @@ void CLauncherDlg::OnStartGame()
     std::fputs("\r\n", file);
     std::fflush(file);
     writeBytes(file, m_player2Name);
-    std::fclose(file);
+    bool written = !std::ferror(file);
+    // A full disk shows only when the buffer is flushed; the game must not start on a file
+    // that lost a name.
+    if (std::fclose(file) != 0 || !written) {
+        MessageBox(_T("Fehler beim Erstellen der Spieler"), _T("Fehler"), MB_OK);
+        return;
+    }
 
     CDialog::OnOK();
 

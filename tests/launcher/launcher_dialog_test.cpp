@@ -223,6 +223,34 @@ TEST_F(LauncherDialog, AppendsWhenTheOldFileCannotBeDeleted)
     EXPECT_EQ(readFile("data/player.dat"), "alt\r\nAnna\r\nBert");
 }
 
+// A write that fails (here a full disk: the file cannot be deleted and leads to /dev/full)
+// is reported like a file that cannot be opened, and the game is not started.
+TEST_F(LauncherDialog, AFailedWriteShowsTheMessageAndStartsNothing)
+{
+    makeGameFolder();
+    ASSERT_EQ(::symlink("/dev/full", "data/player.dat"), 0);
+    ASSERT_EQ(::chmod("data", 0555), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+            ::_exit(2);
+        {
+            CLauncherDlg dlg;
+            dlg.Create(IDD_LAUNCHER);
+            typeNames(dlg, "Anna", "Bert");
+            clickStart(dlg);
+        }
+        bool reported = shownBoxes.size() == 1 && shownBoxes[0].text == "Fehler beim Erstellen der Spieler";
+        ::_exit(!reported ? 3 : nothingStarted() ? 0 : 4);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 0) << "2: could not become nobody, 3: no message box, 4: game started";
+    EXPECT_FALSE(fileExists("started.txt"));
+}
+
 TEST_F(LauncherDialog, MissingDataFolderShowsTheMessageEveryTimeAndStartsNothing)
 {
     CLauncherDlg dlg;
