@@ -195,15 +195,12 @@ TEST_F(LauncherDialog, ReplacesAnOldPlayerFile)
     ::waitpid(-1, nullptr, 0);
 }
 
-// The file cannot be deleted (its folder is read-only) but can be written: the names land
-// after the old content. Root may delete anything, so that case runs as nobody.
-TEST_F(LauncherDialog, AppendsWhenTheOldFileCannotBeDeleted)
+// Types two names and clicks "Spiel starten" as nobody in a child process, for the cases
+// that need a folder its user may not change (root may change anything). Returns the exit
+// code of judge, run in the child after the click; 2 when the child could not become nobody.
+int startGameAsNobody(bool (*judge)())
 {
-    makeGameFolder();
-    writeFile("data/player.dat", "alt\r\n", 0666);
-    ASSERT_EQ(::chmod("data", 0555), 0);
     const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
     if (child == 0) {
         if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
             ::_exit(2);
@@ -213,13 +210,27 @@ TEST_F(LauncherDialog, AppendsWhenTheOldFileCannotBeDeleted)
             typeNames(dlg, "Anna", "Bert");
             clickStart(dlg);
         }
-        ::waitpid(-1, nullptr, 0);
-        ::_exit(shownBoxes.empty() ? 0 : 3);
+        ::_exit(judge() ? 0 : 3);
     }
     int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    ASSERT_EQ(WEXITSTATUS(status), 0) << "2: could not become nobody, 3: message box shown";
+    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
+}
+
+// The file cannot be deleted (its folder is read-only) but can be written: the names land
+// after the old content.
+TEST_F(LauncherDialog, AppendsWhenTheOldFileCannotBeDeleted)
+{
+    makeGameFolder();
+    writeFile("data/player.dat", "alt\r\n", 0666);
+    ASSERT_EQ(::chmod("data", 0555), 0);
+    EXPECT_EQ(startGameAsNobody([] {
+                  ::waitpid(-1, nullptr, 0);
+                  return shownBoxes.empty();
+              }),
+              0)
+        << "2: could not become nobody, 3: message box shown";
     EXPECT_EQ(readFile("data/player.dat"), "alt\r\nAnna\r\nBert");
 }
 
@@ -230,25 +241,13 @@ TEST_F(LauncherDialog, AFailedWriteShowsTheMessageAndStartsNothing)
     makeGameFolder();
     ASSERT_EQ(::symlink("/dev/full", "data/player.dat"), 0);
     ASSERT_EQ(::chmod("data", 0555), 0);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
-            ::_exit(2);
-        {
-            CLauncherDlg dlg;
-            dlg.Create(IDD_LAUNCHER);
-            typeNames(dlg, "Anna", "Bert");
-            clickStart(dlg);
-        }
-        bool reported = shownBoxes.size() == 1 && shownBoxes[0].text == "Fehler beim Erstellen der Spieler";
-        ::_exit(!reported ? 3 : nothingStarted() ? 0 : 4);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    ASSERT_EQ(WEXITSTATUS(status), 0) << "2: could not become nobody, 3: no message box, 4: game started";
-    EXPECT_FALSE(fileExists("started.txt"));
+    EXPECT_EQ(startGameAsNobody([] {
+                  return shownBoxes.size() == 1 &&
+                         shownBoxes[0].text == "Fehler beim Erstellen der Spieler" &&
+                         nothingStarted();
+              }),
+              0)
+        << "2: could not become nobody, 3: no message box, or the game started";
 }
 
 TEST_F(LauncherDialog, MissingDataFolderShowsTheMessageEveryTimeAndStartsNothing)
