@@ -59,7 +59,8 @@ def startup(args, folder, display):
 
 
 def window_shown(args, command, folder, display):
-    """Milliseconds from the start of command to its window on the display, and its size."""
+    """Milliseconds from the start of command to the end of its window's first painting,
+    and the window's size."""
     result = subprocess.run([args.map_watch] + command, cwd=folder, env=x_env(display),
                             stdin=subprocess.DEVNULL, capture_output=True, text=True,
                             timeout=60, check=True)
@@ -68,13 +69,16 @@ def window_shown(args, command, folder, display):
 
 
 def launcher_startup(args, folder, display):
-    launcher, bare = [], []
+    """The launcher, a bare window of its size, and the same with one labelled button."""
+    launcher, bare, text = [], [], []
     for _ in range(STARTS):
         ms, size = window_shown(args, ["./MOX_Start"], folder, display)
         launcher.append(ms)
-        bare.append(window_shown(args, [args.bare_dialog, str(size[0]), str(size[1])],
-                                 folder, display)[0])
-    return statistics.median(launcher), statistics.median(bare), size
+        floor = [args.bare_dialog, str(size[0]), str(size[1])]
+        bare.append(window_shown(args, floor, folder, display)[0])
+        text.append(window_shown(args, floor + ["Spiel starten"], folder, display)[0])
+    return (statistics.median(launcher), statistics.median(bare), statistics.median(text),
+            size)
 
 
 def cpu_ticks(pid):
@@ -167,9 +171,10 @@ def main():
             reader["strtol_loop"] / 1000, 2.0)
 
         if os.path.exists(os.path.join(folder, "MOX_Start")):
-            launcher_ms, dialog_ms, size = launcher_startup(args, folder, display)
+            launcher_ms, dialog_ms, text_ms, size = launcher_startup(args, folder, display)
             row("launcher start to dialog", launcher_ms, "ms",
                 f"bare FLTK window {size[0]}x{size[1]}", dialog_ms, 1.2)
+            print(f"{'':<28} the same window with one labelled button: {text_ms:.1f} ms")
         else:
             print(f"{'launcher start to dialog':<28} not yet measurable: no MOX_Start "
                   f"in {args.game}")
