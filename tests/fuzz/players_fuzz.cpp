@@ -63,14 +63,24 @@ void checkLetters(const std::string& name, const std::vector<int32_t>& letters, 
     }
 }
 
+char folder[] = "/tmp/mox-players-fuzz-XXXXXX";
+
+void removeFolder()
+{
+    std::remove("data/player.dat");
+    std::remove("data/log.txt");
+    rmdir("data");
+    rmdir(folder);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     // readPlayers prints a line per run and may log; keep both out of the way.
-    char folder[] = "/tmp/mox-players-fuzz-XXXXXX";
     if (!mkdtemp(folder) || chdir(folder) != 0 || mkdir("data", 0700) != 0)
         std::abort();
+    std::atexit(removeFolder);
     std::freopen("/dev/null", "w", stdout);
     return 0;
 }
