@@ -154,6 +154,8 @@ def main():
         pass_figures = measured([args.bench, "pass", folder], env=x_env(display))
         row("one loop pass (no pause)", pass_figures["pass"], "us", "memcpy of 800x600x4",
             pass_figures["frame_copy"], 2.5)
+        row("a pass that redraws", pass_figures["drawing_pass"], "us", "memcpy of 800x600x4",
+            pass_figures["frame_copy"], 2.5)
         print(f"{'':<28} SDL alone, board copy + window update: {pass_figures['sdl_frame']:.1f} us"
               f" (the update alone {pass_figures['update']:.1f} us)")
 

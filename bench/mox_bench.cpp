@@ -111,6 +111,11 @@ int benchPass(const char* folder)
     for (int i = 0; i < 50; ++i)
         runPass(state);
     double pass = medianMicroseconds(21, 100, [&] { runPass(state); });
+    // A pass after something changed (here the turn) draws and shows the whole frame.
+    double drawingPass = medianMicroseconds(21, 100, [&] {
+        state.nextMover = 3 - state.nextMover;
+        runPass(state);
+    });
     // What SDL alone needs for a full-window frame: the board copied and the window updated.
     SDL_Surface* screen = state.pictures.screen;
     double sdlFrame = medianMicroseconds(21, 100, [&] {
@@ -125,8 +130,8 @@ int benchPass(const char* folder)
         std::memcpy(to.data(), from.data(), frameBytes);
         keep(to.data());
     });
-    std::printf("pass %.1f us\nsdl_frame %.1f us\nupdate %.1f us\nframe_copy %.1f us\n"
-                "screen_bpp %d\n", pass, sdlFrame, update, copy, screen->format->BitsPerPixel);
+    std::printf("pass %.1f us\ndrawing_pass %.1f us\nsdl_frame %.1f us\nupdate %.1f us\nframe_copy %.1f us\n"
+                "screen_bpp %d\n", pass, drawingPass, sdlFrame, update, copy, screen->format->BitsPerPixel);
     SDL_Quit();
     return 0;
 }

@@ -18,6 +18,16 @@ void placeOnStart(Player& piece, const std::vector<int32_t>& letters, SDL_Surfac
     piece.setSheetY(0);
 }
 
+std::array<int32_t, 14> frameContent(const GameState& s)
+{
+    const Player& p1 = s.player1;
+    const Player& p2 = s.player2;
+    return {s.nextMover, s.dieValue, s.rollingPlayer, s.dieColumn,
+            p1.getX(), p1.getY(), p1.getLetter(), p1.getSheetY(),
+            p2.getX(), p2.getY(), p2.getLetter(), p2.getSheetY(),
+            s.player1Won, s.player2Won};
+}
+
 } // namespace
 
 void resetGame(GameState& s)
@@ -72,12 +82,22 @@ void runPass(GameState& s)
 {
     s.clickX = s.clickY = 0;
     handleEvents(s);
-    if (!s.player1Won && !s.player2Won && isOnDieButton(s.clickX, s.clickY) && s.running)
+    bool rolled = false;
+    if (!s.player1Won && !s.player2Won && isOnDieButton(s.clickX, s.clickY) && s.running) {
         rollAndMove(s);
-    if (s.running)
-        drawBoardFrame(s);
-    drawWinnerOverlay(s);
-    SDL_UpdateRect(s.pictures.screen, 0, 0, 0, 0);
+        rolled = true;
+    }
+    // Most passes would draw the very frame the window already shows; SDL restores the
+    // window's content by itself when it is uncovered, so those passes only wait.
+    std::array<int32_t, 14> frame = frameContent(s);
+    if (rolled || !s.running || !s.frameShown || frame != s.shownFrame) {
+        if (s.running)
+            drawBoardFrame(s);
+        drawWinnerOverlay(s);
+        SDL_UpdateRect(s.pictures.screen, 0, 0, 0, 0);
+        s.shownFrame = frame;
+        s.frameShown = true;
+    }
     s.pause(kPassPauseMs);
 }
 

@@ -11,7 +11,9 @@ void resetGame(GameState& state);
 // remembered and, after a win, answers the end menu.
 void handleEvents(GameState& state);
 
-// One pass: events, a roll when the die button was clicked, the frame, a 50 ms pause.
+// One pass: events, a roll when the die button was clicked, the frame, a 50 ms pause. The
+// frame is drawn from the board up and the whole window updated, unless nothing it shows has
+// changed since the last pass.
 void runPass(GameState& state);
 
 // Passes until the players quit.

@@ -7,6 +7,7 @@
 
 #include <SDL/SDL.h>
 
+#include <array>
 #include <cstdint>
 
 struct Pictures {
@@ -38,6 +39,9 @@ struct GameState {
     bool player2Won = false;
     int32_t clickX = 0, clickY = 0;
     Pictures pictures;
+    // Everything the frame of a pass is drawn from, as the window shows it now.
+    std::array<int32_t, 14> shownFrame{};
+    bool frameShown = false;
     // The animations' pauses go through here, so that tests can play a whole game without
     // waiting for it.
     void (*pause)(Uint32 ms) = SDL_Delay;

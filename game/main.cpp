@@ -7,6 +7,8 @@
 
 #include <SDL/SDL.h>
 
+#include <malloc.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -91,6 +93,12 @@ void freePictures(Pictures& pictures)
 
 int main(int, char**)
 {
+    // Each picture is read into one large buffer and converted into another. Kept on the heap
+    // rather than in fresh mappings, a freed buffer serves the next picture, which spares the
+    // first touch of new pages that dominates start-up on virtual machines.
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 64 << 20);
+
     // Kept open for the whole run but never written: the readers and loaders append through
     // streams of their own.
     std::FILE* log = std::fopen(kLogPath, "a");

@@ -4,7 +4,9 @@
 
 #include <SDL/SDL_image.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <string>
 
@@ -91,9 +93,37 @@ SDL_Surface* loadBitmap(const char* path)
     return convertToScreen(log, path, SDL_LoadBMP_RW(SDL_RWFromFile(path, "rb"), 1));
 }
 
+// SDL copies an opaque picture of the target's own format with non-temporal stores, which
+// leave the frame out of the cache and cost several times a plain copy; the board is such a
+// picture and is drawn on every frame, so it is copied row by row here.
+static bool copiesPlainly(SDL_Surface* picture, SDL_Surface* target)
+{
+    const SDL_PixelFormat* from = picture->format;
+    const SDL_PixelFormat* to = target->format;
+    return !(picture->flags & (SDL_SRCCOLORKEY | SDL_SRCALPHA | SDL_RLEACCEL)) &&
+           from->BitsPerPixel == to->BitsPerPixel && from->BytesPerPixel == to->BytesPerPixel &&
+           from->Rmask == to->Rmask && from->Gmask == to->Gmask && from->Bmask == to->Bmask &&
+           from->BitsPerPixel > 8 && target->clip_rect.x == 0 && target->clip_rect.y == 0 &&
+           target->clip_rect.w == target->w && target->clip_rect.h == target->h;
+}
+
 void drawSurface(SDL_Surface* target, SDL_Surface* picture)
 {
-    SDL_UpperBlit(picture, nullptr, target, nullptr);
+    if (!copiesPlainly(picture, target) || SDL_LockSurface(target) != 0) {
+        SDL_UpperBlit(picture, nullptr, target, nullptr);
+        return;
+    }
+    if (SDL_LockSurface(picture) == 0) {
+        size_t rowBytes = size_t(std::min(picture->w, target->w)) * target->format->BytesPerPixel;
+        int rows = std::min(picture->h, target->h);
+        const Uint8* from = static_cast<const Uint8*>(picture->pixels);
+        Uint8* to = static_cast<Uint8*>(target->pixels);
+        for (int row = 0; row < rows; ++row)
+            std::memcpy(to + size_t(row) * target->pitch, from + size_t(row) * picture->pitch,
+                        rowBytes);
+        SDL_UnlockSurface(picture);
+    }
+    SDL_UnlockSurface(target);
 }
 
 void drawDiePips(SDL_Surface* target, SDL_Surface* sheet, int32_t face, int32_t player)

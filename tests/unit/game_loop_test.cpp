@@ -110,6 +110,32 @@ TEST_F(Loop, ALeftPressOnTheDieButtonRollsAndNothingElseDoes)
     }
 }
 
+TEST_F(Loop, APassRedrawsTheWindowOnlyWhenItsContentChanged)
+{
+    GameState& s = game.state;
+    SDL_Surface* screen = s.pictures.screen;
+    SDL_FillRect(s.pictures.boardImage, nullptr, rgb(10, 10, 10));
+    const Uint32 mark = rgb(255, 0, 255);
+    pass();
+    fillRect(screen, 0, 0, 5, 5, mark);
+    pushClick(100, 100, SDL_BUTTON_RIGHT);
+    pass();
+    EXPECT_EQ(pixelAt(screen, 0, 0), mark);
+    const std::pair<const char*, std::function<void()>> changes[] = {
+        {"turn", [&] { s.nextMover = 2; }},
+        {"die", [&] { s.dieValue = 3; }},
+        {"piece", [&] { s.player2.setX(300); }},
+        {"win", [&] { s.player1Won = true; }},
+    };
+    for (const auto& [what, change] : changes) {
+        SCOPED_TRACE(what);
+        fillRect(screen, 0, 0, 5, 5, mark);
+        change();
+        pass();
+        EXPECT_EQ(pixelAt(screen, 0, 0), rgb(10, 10, 10));
+    }
+}
+
 TEST_F(Loop, AfterAWinOnlyTheEndMenuAnswers)
 {
     GameState& s = game.state;

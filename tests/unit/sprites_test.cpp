@@ -136,6 +136,31 @@ TEST_F(Drawing, TheKeyColourIsTransparentOnSheetsOnly)
     SDL_FreeSurface(board);
 }
 
+TEST_F(Drawing, ThePictureIsCopiedFromTheTopLeftAndClippedToTheTarget)
+{
+    const struct { int w, h; int bpp; } pictures[] = {
+        {900, 700, 32}, {400, 300, 32}, {800, 600, 24},
+    };
+    for (auto size : pictures) {
+        SCOPED_TRACE(std::to_string(size.w) + "x" + std::to_string(size.h) + "x" + std::to_string(size.bpp));
+        SDL_Surface* picture = size.bpp == 32 ? newSurface(size.w, size.h)
+                               : SDL_CreateRGBSurface(SDL_SWSURFACE, size.w, size.h, 24,
+                                                      0xFF0000, 0xFF00, 0xFF, 0);
+        for (int y = 0; y < size.h; y += 50)
+            for (int x = 0; x < size.w; x += 50)
+                fillRect(picture, x, y, 50, 50, SDL_MapRGB(picture->format, Uint8(x / 4), Uint8(y / 4), 7));
+        SDL_FillRect(target, nullptr, blank);
+        drawSurface(target, picture);
+        for (int y = 0; y < 600; y += 25)
+            for (int x = 0; x < 800; x += 25) {
+                bool inside = x < size.w && y < size.h;
+                ASSERT_EQ(pixelAt(target, x, y), inside ? rgb(Uint8(x / 50 * 50 / 4), Uint8(y / 50 * 50 / 4), 7) : blank)
+                    << x << "," << y;
+            }
+        SDL_FreeSurface(picture);
+    }
+}
+
 TEST_F(Drawing, TheWinnerPictureIsCutTo499By389)
 {
     SDL_Surface* winner = newSurface(520, 400);
