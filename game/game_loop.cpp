@@ -18,7 +18,7 @@ void placeOnStart(Player& piece, const std::vector<int32_t>& letters, SDL_Surfac
     piece.setSheetY(0);
 }
 
-std::array<int32_t, 14> frameContent(const GameState& s)
+FrameContent frameContent(const GameState& s)
 {
     const Player& p1 = s.player1;
     const Player& p2 = s.player2;
@@ -89,7 +89,7 @@ void runPass(GameState& s)
     }
     // Most passes would draw the very frame the window already shows; SDL restores the
     // window's content by itself when it is uncovered, so those passes only wait.
-    std::array<int32_t, 14> frame = frameContent(s);
+    FrameContent frame = frameContent(s);
     if (rolled || !s.running || !s.frameShown || frame != s.shownFrame) {
         if (s.running)
             drawBoardFrame(s);

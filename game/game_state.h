@@ -27,6 +27,9 @@ struct Pictures {
 inline constexpr int32_t kDieParked = 1000;
 inline constexpr int32_t kDieRestColumn = 59;
 
+// Every value the frame of a pass is drawn from: the turn, the die, both pieces, the win.
+using FrameContent = std::array<int32_t, 14>;
+
 struct GameState {
     bool running = true;
     Player player1, player2;
@@ -39,8 +42,7 @@ struct GameState {
     bool player2Won = false;
     int32_t clickX = 0, clickY = 0;
     Pictures pictures;
-    // Everything the frame of a pass is drawn from, as the window shows it now.
-    std::array<int32_t, 14> shownFrame{};
+    FrameContent shownFrame{};  // as the window shows it now
     bool frameShown = false;
     // The animations' pauses go through here, so that tests can play a whole game without
     // waiting for it.
