@@ -358,11 +358,11 @@ class Game:
             os.remove(self.path(name))
 
     # The process.
-    def start(self, as_nobody=False):
+    def start(self, as_nobody=False, program="./data/MOX.exe"):
         env = dict(os.environ, SDL_VIDEODRIVER="x11", DISPLAY=self.display,
                    LSAN_OPTIONS=f"suppressions={self.tmp}/lsan.supp:print_suppressions=0")
         env.pop("XAUTHORITY", None)
-        command = ["./data/MOX.exe"]
+        command = [program]
         if as_nobody:
             command = ["setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"] + command
         self.process = subprocess.Popen(command, cwd=self.folder, env=env,
