@@ -1,6 +1,7 @@
 """Start-up and orderly shutdown of the game: the transcript, the exit code and the log file."""
 
 import os
+import subprocess
 
 import mox_e2e as e2e
 
@@ -36,6 +37,17 @@ class StartAndQuit(e2e.GameTest):
         game.close_request()
         game.expect(e2e.SHUTDOWN_LINES)
         self.assert_exit(game, 0)
+
+    def test_without_a_video_device_sdl_fails_with_exit_code_1(self):
+        game = self.game()
+        free = next(n for n in range(900, 1000) if not os.path.exists(f"/tmp/.X11-unix/X{n}"))
+        env = dict(os.environ, SDL_VIDEODRIVER="x11", DISPLAY=f":{free}")
+        result = subprocess.run(["./data/MOX.exe"], cwd=game.folder, env=env,
+                                capture_output=True, timeout=e2e.LINE_TIMEOUT)
+        self.assertEqual(result.returncode, 1)
+        self.assertEqual(result.stdout.decode().splitlines(),
+                         e2e.STARTUP_LINES[:e2e.STARTUP_LINES.index("Initialisiere SDL...") + 1])
+        self.assertRegex(result.stderr.decode(), r"^SDL konnte nicht initialisiert werden: .+\n$")
 
 
 if __name__ == "__main__":
