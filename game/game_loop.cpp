@@ -90,13 +90,12 @@ void runPass(GameState& s)
     // Most passes would draw the very frame the window already shows; SDL restores the
     // window's content by itself when it is uncovered, so those passes only wait.
     FrameContent frame = frameContent(s);
-    if (rolled || !s.running || !s.frameShown || frame != s.shownFrame) {
+    if (rolled || !s.running || frame != s.shownFrame) {
         if (s.running)
             drawBoardFrame(s);
         drawWinnerOverlay(s);
         SDL_UpdateRect(s.pictures.screen, 0, 0, 0, 0);
         s.shownFrame = frame;
-        s.frameShown = true;
     }
     s.pause(kPassPauseMs);
 }

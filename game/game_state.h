@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
 struct Pictures {
     SDL_Surface* screen = nullptr;  // SDL's video surface; never freed by the game
@@ -42,8 +43,7 @@ struct GameState {
     bool player2Won = false;
     int32_t clickX = 0, clickY = 0;
     Pictures pictures;
-    FrameContent shownFrame{};  // as the window shows it now
-    bool frameShown = false;
+    std::optional<FrameContent> shownFrame;  // as the window shows it now; none yet
     // The animations' pauses go through here, so that tests can play a whole game without
     // waiting for it.
     void (*pause)(Uint32 ms) = SDL_Delay;

@@ -10,14 +10,14 @@
 
 namespace {
 
-// A seed whose first roll gives the face.
-unsigned seedRolling(int face)
+// Seeds the generator so that its first roll gives the face.
+void seedRolling(int face)
 {
     for (unsigned seed = 1;; ++seed) {
         std::srand(seed);
         if (std::rand() % 6 + 1 == face) {
             std::srand(seed);
-            return seed;
+            return;
         }
     }
 }
