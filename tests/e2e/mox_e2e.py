@@ -7,10 +7,13 @@ import shutil
 import signal
 import subprocess
 import sys
-import tempfile
 import threading
 import time
 import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+from xharness import Failure, Picture, Xvfb, parse_ppm, read_picture, run  # noqa: E402,F401
+import xharness  # noqa: E402
 
 CAPTION = "MOX ~ Das Tolomax"
 KEY_COLOUR = (0, 0, 50)
@@ -68,120 +71,6 @@ LSAN_SUPPRESSIONS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "ls
 
 # Set by main() from the command line that CTest passes.
 STAGE_DIR = None
-WM_CLOSE = None
-
-
-class Failure(AssertionError):
-    pass
-
-
-def run(args, timeout=10.0, **kwargs):
-    return subprocess.run(args, capture_output=True, timeout=timeout, **kwargs)
-
-
-# --- The X server --------------------------------------------------------------------------
-
-class Xvfb:
-    """One private X server, on the first display number whose lock file is free."""
-
-    def __init__(self):
-        self.process = None
-        self.display = None
-
-    def start(self):
-        for number in range(90, 190):
-            if os.path.exists(f"/tmp/.X{number}-lock"):
-                continue
-            process = subprocess.Popen(
-                ["Xvfb", f":{number}", "-screen", "0", "1024x768x24", "-nolisten", "tcp",
-                 "-noreset"],
-                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-            if self._ready(process, number):
-                self.process, self.display = process, f":{number}"
-                return self.display
-            # Another test took the number between our look and the server's start.
-            if process.poll() is None:
-                process.kill()
-            process.wait(timeout=10)
-        raise Failure("no free X display found")
-
-    @staticmethod
-    def _ready(process, number):
-        deadline = time.monotonic() + 15.0
-        while time.monotonic() < deadline:
-            if process.poll() is not None:
-                return False
-            if os.path.exists(f"/tmp/.X11-unix/X{number}"):
-                probe = run(["xdpyinfo", "-display", f":{number}"], timeout=10)
-                # The server that answers may be another test's that won the number.
-                if probe.returncode == 0:
-                    return Xvfb._lock_owner(number) == process.pid
-            time.sleep(0.05)
-        return False
-
-    @staticmethod
-    def _lock_owner(number):
-        try:
-            with open(f"/tmp/.X{number}-lock") as lock:
-                return int(lock.read().strip())
-        except (OSError, ValueError):
-            return None
-
-    def stop(self):
-        if self.process and self.process.poll() is None:
-            self.process.terminate()
-            try:
-                self.process.wait(timeout=10)
-            except subprocess.TimeoutExpired:
-                self.process.kill()
-                self.process.wait(timeout=10)
-        self.process = None
-
-
-# --- Pictures ------------------------------------------------------------------------------
-
-class Picture:
-    """24-bit RGB pixels, row by row."""
-
-    def __init__(self, width, height, data):
-        self.width, self.height, self.data = width, height, data
-
-    def pixel(self, x, y):
-        i = (y * self.width + x) * 3
-        return tuple(self.data[i:i + 3])
-
-    def row(self, y, x0, x1):
-        return self.data[(y * self.width + x0) * 3:(y * self.width + x1) * 3]
-
-
-def parse_ppm(blob):
-    fields = []
-    pos = 0
-    while len(fields) < 4:
-        while blob[pos:pos + 1].isspace():
-            pos += 1
-        if blob[pos:pos + 1] == b"#":
-            pos = blob.index(b"\n", pos)
-            continue
-        end = pos
-        while not blob[end:end + 1].isspace():
-            end += 1
-        fields.append(blob[pos:end])
-        pos = end
-    if fields[0] != b"P6" or fields[3] != b"255":
-        raise Failure(f"unexpected picture header {fields!r}")
-    width, height = int(fields[1]), int(fields[2])
-    data = blob[pos + 1:pos + 1 + width * height * 3]
-    if len(data) != width * height * 3:
-        raise Failure("truncated picture")
-    return Picture(width, height, data)
-
-
-def read_picture(path):
-    result = run(["convert", path, "-alpha", "off", "-depth", "8", "ppm:-"], timeout=30)
-    if result.returncode != 0:
-        raise Failure(f"cannot read {path}: {result.stderr.decode(errors='replace')}")
-    return parse_ppm(result.stdout)
 
 
 # --- The game's data and pictures, and what a frame must show ------------------------------
@@ -327,14 +216,9 @@ class Game:
     def __init__(self, display, stage=None):
         self.display = display
         self.stage = stage or STAGE_DIR
-        self.tmp = tempfile.mkdtemp(prefix="mox-e2e-")
-        self.folder = os.path.join(self.tmp, "game")
-        shutil.copytree(self.stage, self.folder, symlinks=False)
+        self.tmp, self.folder = xharness.copy_game_folder(self.stage, "mox-e2e-")
         # Beside the copy, so that the game can read it also when it runs as nobody.
         shutil.copy(LSAN_SUPPRESSIONS, self.tmp)
-        # Left-overs of someone playing in the staged folder must not leak into a test.
-        for name in ("data/log.txt", "data/player.dat"):
-            self.remove(name)
         self.process = None
         self.lines = []
         self.stderr = b""
@@ -464,19 +348,15 @@ class Game:
     # The window.
     def window(self, timeout=LINE_TIMEOUT):
         if self._window is None:
-            result = run(["xdotool", "search", "--sync", "--all", "--onlyvisible", "--pid",
-                          str(self.process.pid), "--name", f"^{CAPTION}$"],
-                         timeout=timeout, env=dict(os.environ, DISPLAY=self.display))
-            ids = result.stdout.split()
-            if result.returncode != 0 or not ids:
+            try:
+                self._window = str(xharness.find_window(self.display, self.process.pid,
+                                                        f"^{CAPTION}$", timeout))
+            except Failure:
                 raise Failure(self._describe("game window not found"))
-            self._window = ids[0].decode()
         return self._window
 
     def xdotool(self, *args):
-        result = run(["xdotool", *args], env=dict(os.environ, DISPLAY=self.display))
-        if result.returncode != 0:
-            raise Failure(f"xdotool {args} failed: {result.stderr.decode(errors='replace')}")
+        xharness.xdotool(self.display, *args)
 
     def click(self, point, button=1, times=1):
         clicks = []
@@ -491,16 +371,10 @@ class Game:
                      "key", name)
 
     def close_request(self):
-        result = run([WM_CLOSE, self.window()], env=dict(os.environ, DISPLAY=self.display))
-        if result.returncode != 0:
-            raise Failure(f"wm_close failed: {result.stderr.decode(errors='replace')}")
+        xharness.close_request(self.display, self.window())
 
     def screenshot(self):
-        result = run(["import", "-window", self.window(), "-depth", "8", "ppm:-"], timeout=30,
-                     env=dict(os.environ, DISPLAY=self.display))
-        if result.returncode != 0:
-            raise Failure(f"screenshot failed: {result.stderr.decode(errors='replace')}")
-        return parse_ppm(result.stdout)
+        return xharness.screenshot(self.display, self.window())
 
     def wait_for_screen(self, frame, area=(0, 0, 800, 600), timeout=SCREEN_TIMEOUT):
         """Screenshots until the window shows the frame within area; the game redraws every
@@ -602,8 +476,8 @@ class GameTest(unittest.TestCase):
 
 
 def main():
-    global STAGE_DIR, WM_CLOSE
-    if len(sys.argv) < 3:
-        sys.exit(f"usage: {sys.argv[0]} STAGED_GAME_FOLDER WM_CLOSE_HELPER [unittest args]")
-    STAGE_DIR, WM_CLOSE = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
-    unittest.main(argv=[sys.argv[0]] + sys.argv[3:], verbosity=2)
+    global STAGE_DIR
+    if len(sys.argv) < 2:
+        sys.exit(f"usage: {sys.argv[0]} STAGED_GAME_FOLDER [unittest args]")
+    STAGE_DIR = os.path.abspath(sys.argv[1])
+    unittest.main(argv=[sys.argv[0]] + sys.argv[2:], verbosity=2)

@@ -7,17 +7,18 @@ arguments, so a run shows exactly what the launcher wrote and started.
 Usage: e2e_launcher.py PATH/TO/MOX_Start PATH/TO/background.bmp
 """
 
-import ctypes
 import math
 import os
 import shutil
 import subprocess
 import sys
-import tempfile
 import time
 import unittest
 
 from PIL import Image
+
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+import xharness  # noqa: E402
 
 LAUNCHER = None
 BACKGROUND = None
@@ -50,66 +51,13 @@ def centre(name):
     return x + w // 2, y + h // 2
 
 
-def run(*args, timeout=10):
-    env = dict(os.environ, DISPLAY=DISPLAY)
-    return subprocess.run(list(args), env=env, capture_output=True, text=True, timeout=timeout,
-                          check=True).stdout
-
-
 def xdotool(*args):
-    return run("xdotool", *[str(a) for a in args])
-
-
-def start_xvfb():
-    read_end, write_end = os.pipe()
-    server = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24",
-                               "-nolisten", "tcp", "-noreset"], pass_fds=[write_end],
-                              stderr=subprocess.DEVNULL)
-    os.close(write_end)
-    number = b""
-    while not number.endswith(b"\n"):
-        chunk = os.read(read_end, 16)
-        if not chunk:
-            raise RuntimeError("Xvfb did not start")
-        number += chunk
-    os.close(read_end)
-    return server, ":" + number.decode().strip()
-
-
-def send_close_request(window):
-    """Sends WM_DELETE_WINDOW as a window manager's close button does."""
-    x11 = ctypes.CDLL("libX11.so.6")
-    x11.XOpenDisplay.restype = ctypes.c_void_p
-    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
-    x11.XInternAtom.restype = ctypes.c_ulong
-    x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
-    x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.c_void_p]
-    x11.XFlush.argtypes = [ctypes.c_void_p]
-    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
-
-    class ClientMessage(ctypes.Structure):
-        _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
-                    ("display", ctypes.c_void_p), ("window", ctypes.c_ulong),
-                    ("message_type", ctypes.c_ulong), ("format", ctypes.c_int),
-                    ("data", ctypes.c_long * 5), ("pad", ctypes.c_long * 12)]
-
-    display = x11.XOpenDisplay(DISPLAY.encode())
-    event = ClientMessage()
-    event.type = 33  # ClientMessage
-    event.window = window
-    event.message_type = x11.XInternAtom(display, b"WM_PROTOCOLS", 0)
-    event.format = 32
-    event.data[0] = x11.XInternAtom(display, b"WM_DELETE_WINDOW", 0)
-    x11.XSendEvent(display, window, 0, 0, ctypes.byref(event))
-    x11.XFlush(display)
-    x11.XCloseDisplay(display)
+    return xharness.xdotool(DISPLAY, *args)
 
 
 class Launcher(unittest.TestCase):
     def setUp(self):
-        self.root = tempfile.mkdtemp(prefix="launcher-e2e-")
-        self.folder = os.path.join(self.root, "game")
-        shutil.copytree(os.path.dirname(LAUNCHER), self.folder, symlinks=True)
+        self.root, self.folder = xharness.copy_game_folder(os.path.dirname(LAUNCHER), "launcher-e2e-")
         os.makedirs(os.path.join(self.folder, "data"), exist_ok=True)
         self.record = os.path.join(self.root, "started.txt")
         game = os.path.join(self.folder, "data", "MOX.exe")
@@ -141,17 +89,12 @@ class Launcher(unittest.TestCase):
         return self.window
 
     def find_window(self, title):
-        found = xdotool("search", "--sync", "--all", "--onlyvisible", "--pid", self.process.pid,
-                        "--name", title).split()
-        return int(found[-1])
+        return xharness.find_window(DISPLAY, self.process.pid, title)
 
     def wait_for_menu(self):
         """Waits until a popup menu is shown: a second visible window of the launcher."""
         for _ in range(200):
-            result = subprocess.run(["xdotool", "search", "--all", "--onlyvisible", "--pid", str(self.process.pid),
-                                     "--name", ""], env=dict(os.environ, DISPLAY=DISPLAY), capture_output=True,
-                                    text=True)
-            if len(result.stdout.split()) >= 2:
+            if len(xharness.visible_windows(DISPLAY, self.process.pid)) >= 2:
                 return
             time.sleep(0.02)
         self.fail("no window menu appeared")
@@ -181,9 +124,7 @@ class Launcher(unittest.TestCase):
         self.assertIsNone(self.process.poll(), "the launcher ended")
 
     def window_exists(self, title):
-        result = subprocess.run(["xdotool", "search", "--all", "--onlyvisible", "--pid", str(self.process.pid),
-                                 "--name", title], env=dict(os.environ, DISPLAY=DISPLAY), capture_output=True)
-        return result.returncode == 0
+        return bool(xharness.visible_windows(DISPLAY, self.process.pid, title))
 
     def read(self, path):
         with open(path, "rb") as f:
@@ -197,10 +138,8 @@ class Launcher(unittest.TestCase):
         self.assertLessEqual(abs(int(values["X"]) - (1024 - CLIENT[0]) // 2), 1)
         self.assertLessEqual(abs(int(values["Y"]) - (768 - CLIENT[1]) // 2), 1)
 
-        shot_path = os.path.join(self.root, "shot.png")
-        run("import", "-window", str(window), shot_path)
-        shot = Image.open(shot_path).convert("RGB")
-        self.assertEqual(shot.size, CLIENT)
+        shot = xharness.screenshot(DISPLAY, window)
+        self.assertEqual((shot.width, shot.height), CLIENT)
         expected = Image.open(BACKGROUND).convert("RGB").resize(CLIENT, Image.BILINEAR)
 
         def covered(px, py):
@@ -212,7 +151,7 @@ class Launcher(unittest.TestCase):
         for py in range(0, CLIENT[1], 3):
             for px in range(0, CLIENT[0], 3):
                 if not covered(px, py):
-                    a = shot.getpixel((px, py))
+                    a = shot.pixel(px, py)
                     b = expected.getpixel((px, py))
                     differences.append(sum(abs(a[i] - b[i]) for i in range(3)) / 3)
         self.assertLess(sum(differences) / len(differences), 6.0)
@@ -221,10 +160,10 @@ class Launcher(unittest.TestCase):
         # The fields are white inside, the disabled start button and the labels grey.
         for name in ("name1", "name2"):
             x, y, w, h = CONTROLS[name]
-            self.assertEqual(shot.getpixel((x + w - 6, y + h // 2)), (255, 255, 255), name)
+            self.assertEqual(shot.pixel(x + w - 6, y + h // 2), (255, 255, 255), name)
         for name in ("start", "label1"):
             x, y, w, h = CONTROLS[name]
-            r, g, b = shot.getpixel((x + 3, y + h - 4))
+            r, g, b = shot.pixel(x + 3, y + h - 4)
             self.assertTrue(r == g == b and 150 <= r <= 230, (name, (r, g, b)))
 
     def test_start_writes_the_names_and_starts_the_game(self):
@@ -249,7 +188,7 @@ class Launcher(unittest.TestCase):
         ways = {
             "Verlassen": lambda: self.click("quit"),
             "Escape": lambda: xdotool("key", "Escape"),
-            "close button": lambda: send_close_request(self.window),
+            "close button": lambda: xharness.close_request(DISPLAY, self.window),
             # From the player-2 field the tab order leads over "Spiel starten" to "Verlassen";
             # Enter on a focused button clicks it.
             "Enter on Verlassen": lambda: xdotool("key", "Tab", "Tab", "Return"),
@@ -310,14 +249,14 @@ def main():
         return 2
     LAUNCHER = os.path.abspath(sys.argv.pop(1))
     BACKGROUND = os.path.abspath(sys.argv.pop(1))
-    server, DISPLAY = start_xvfb()
+    server = xharness.Xvfb()
+    DISPLAY = server.start()
     try:
         subprocess.run(["setxkbmap", "-display", DISPLAY, "de"], check=True, timeout=10)
         program = unittest.main(exit=False)
         return 0 if program.result.wasSuccessful() else 1
     finally:
-        server.terminate()
-        server.wait()
+        server.stop()
 
 
 if __name__ == "__main__":
