@@ -250,7 +250,15 @@ def draw_die_face(draw, box, value, colours, pip_colour=(255, 255, 255), radius_
         draw.ellipse((px - pr, py - pr, px + pr, py + pr), fill=pip_colour)
 
 
+# The plate under the launcher's labels and name fields, in pixels of its 250 x 142 picture.
+# The picture is stretched over the dialog's 250 x 130 template units, so a control at
+# (x, y) units lies at (x, y * 142 / 130) in the picture.
+LAUNCHER_LABELS_AND_FIELDS = (4, 53, 184, 92)
+
+
 def launcher_background():
+    """The launcher's picture, drawn around its dialog's controls: the title above the name
+    fields, a calm plate under the labels and fields, the dice clear of the buttons."""
     w, h = 250, 142
     img = Image.new("RGB", (w * SS, h * SS), (214, 214, 214))
     d = ImageDraw.Draw(img)
@@ -258,15 +266,23 @@ def launcher_background():
     for y in range(h * SS):
         v = int(226 - 22 * y / (h * SS))
         d.line((0, y, w * SS, y), fill=(v, v, v))
-    title_font = font(SERIF_BOLD, 64 * SS)
-    draw_centred_text(d, (w * SS / 2 + 2 * SS, 42 * SS + 2 * SS), "MOX", title_font, (150, 150, 150))
-    draw_centred_text(d, (w * SS / 2, 42 * SS), "MOX", title_font, (200, 20, 30))
-    for (x, y, value, player) in [(10, 96, 5, 1), (46, 104, 2, 1), (172, 104, 3, 2), (208, 96, 6, 2)]:
-        s = 34
+    title_font = fit_font(SERIF_BOLD, "MOX", 200 * SS, 40 * SS, 60 * SS)
+    draw_centred_text(d, (w * SS / 2 + 2 * SS, 27 * SS + 2 * SS), "MOX", title_font, (150, 150, 150))
+    draw_centred_text(d, (w * SS / 2, 27 * SS), "MOX", title_font, (200, 20, 30))
+    # One flat colour under the labels, so that their text sits on the picture itself.
+    x0, y0, x1, y1 = LAUNCHER_LABELS_AND_FIELDS
+    d.rounded_rectangle((x0 * SS, y0 * SS, x1 * SS, y1 * SS), radius=5 * SS, fill=(160, 160, 160))
+    d.rounded_rectangle(((x0 + 1) * SS, (y0 + 1) * SS, (x1 - 1) * SS, (y1 - 1) * SS), radius=4 * SS,
+                        fill=(236, 236, 236))
+    # Green dice at the lower left, left of "Spiel starten"; orange ones at the right, above
+    # "Verlassen".
+    for (x, y, s, value, player) in [(8, 100, 30, 5, 1), (42, 108, 30, 2, 1),
+                                     (186, 84, 28, 3, 2), (216, 76, 28, 6, 2)]:
         draw_die_face(d, (x * SS, y * SS, (x + s) * SS, (y + s) * SS), value, PLAYER_COLOURS[player])
     small = img.resize((w, h), Image.BOX)
     pal = small.quantize(colors=256, method=Image.Quantize.MEDIANCUT, dither=Image.Dither.NONE)
     return pal
+
 
 # The standard 16-colour table of Windows icons.
 VGA16 = [

@@ -221,6 +221,29 @@ class LauncherFiles(unittest.TestCase):
         self.assertEqual(head["offset"], 14 + head["size"] + 256 * 4)
         self.assertEqual(len(data), head["offset"] + ((250 + 3) & ~3) * 142)
 
+    def test_background_is_drawn_around_the_dialogs_controls(self):
+        from PIL import Image
+        picture = Image.open(path("launcher/res/background.bmp")).convert("RGB")
+
+        def area(x, y, cx, cy):
+            """A control of the dialog template (in its units) in the picture's pixels."""
+            scale = 142 / 130
+            return range(int(x), int(x + cx) + 1), range(int(y * scale), int((y + cy) * scale) + 1)
+
+        def pixels(x, y, cx, cy):
+            xs, ys = area(x, y, cx, cy)
+            return {picture.getpixel((px, py)) for px in xs for py in ys}
+
+        first_field_top = area(70, 52, 109, 13)[1][0]
+        red = [(x, y) for y in range(first_field_top, 142) for x in range(250)
+               if (lambda r, g, b: r > 150 and g < 80 and b < 80)(*picture.getpixel((x, y)))]
+        self.assertEqual(red, [], "the title reaches the name fields")
+        for button in [(81, 109, 60, 14), (193, 109, 50, 14)]:
+            coloured = [c for c in pixels(*button) if max(c) - min(c) > 40]
+            self.assertEqual(coloured, [], f"a die lies under the button at {button}")
+        for label in [(7, 55, 58, 10), (7, 70, 58, 10)]:
+            self.assertEqual(len(pixels(*label)), 1, f"the picture under the label at {label} is not calm")
+
     def test_icon_holds_32_and_16_pixel_images_of_16_colours(self):
         data = read("launcher/res/launcher.ico")
         reserved, kind, count = struct.unpack_from("<HHH", data, 0)
