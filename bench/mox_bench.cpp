@@ -8,7 +8,7 @@
 #include "board_data.h"
 #include "game_loop.h"
 #include "game_state.h"
-#include "sprites.h"
+#include "pictures.h"
 
 #include <SDL/SDL.h>
 
@@ -88,20 +88,7 @@ int benchPass(const char* folder)
             std::fprintf(stderr, "SDL: %s\n", SDL_GetError());
             return 1;
         }
-        // As the game loads and keys its pictures at start-up.
-        Pictures& p = state.pictures;
-        p.boardImage = loadImage("gfx/map.JPG");
-        p.pipsSheet = loadBitmap("gfx/wuerfelaugen.bmp");
-        p.dieButtonSheet = loadBitmap("gfx/wuerfel.bmp");
-        p.player1Sheet = loadBitmap("gfx/player1.bmp");
-        p.player2Sheet = loadBitmap("gfx/player2.bmp");
-        p.fieldBannerSheet = loadBitmap("gfx/RotBlauFeld.bmp");
-        p.dieAnimSheet = loadBitmap("gfx/wuerfelani.bmp");
-        p.winnerImage = loadBitmap("gfx/gewinner.bmp");
-        Uint32 key = SDL_MapRGB(p.screen->format, 0, 0, 50);
-        for (SDL_Surface* sheet : {p.pipsSheet, p.dieButtonSheet, p.player1Sheet, p.player2Sheet,
-                                   p.dieAnimSheet, p.fieldBannerSheet, p.winnerImage})
-            SDL_SetColorKey(sheet, SDL_SRCCOLORKEY | SDL_RLEACCEL, key);
+        loadPictures(state.pictures);
         resetGame(state);
     }
     state.pause = noPause;
@@ -113,7 +100,7 @@ int benchPass(const char* folder)
     double pass = medianMicroseconds(21, 100, [&] { runPass(state); });
     // A pass after something changed (here the turn) draws and shows the whole frame.
     double drawingPass = medianMicroseconds(21, 100, [&] {
-        state.nextMover = 3 - state.nextMover;
+        ++state.turn.rollCount;
         runPass(state);
     });
     // What SDL alone needs for a full-window frame: the board copied and the window updated.

@@ -1,5 +1,7 @@
 #include "board_queries.h"
 
+#include "board_layout.h"
+
 #include <algorithm>
 
 int32_t letterIndex(char byte)
@@ -19,15 +21,14 @@ int32_t letterIndex(char byte)
 
 bool isOnDieButton(int32_t x, int32_t y)
 {
-    return x > 635 && x < 729 && y > 198 && y < 286;
+    return isStrictlyInside(kDieButton, x, y);
 }
 
 int endMenuChoice(int32_t x, int32_t y)
 {
-    bool onButtonRow = y > 431 && y < 487;
-    if (onButtonRow && x > 290 && x < 388)
+    if (isStrictlyInside(kNewGameButton, x, y))
         return kEndMenuNewGame;
-    if (onButtonRow && x > 414 && x < 513)
+    if (isStrictlyInside(kQuitButton, x, y))
         return kEndMenuQuit;
     return kEndMenuNone;
 }

@@ -9,8 +9,7 @@
 // z give 26-30, the umlauts of Windows-1252 26-28; any other byte keeps its signed value.
 int32_t letterIndex(char byte);
 
-// The die button, drawn at (635, 198) with 94 x 88 pixels; its left column and top row do
-// not count as a hit.
+// The die button where it is drawn; its left column and top row do not count as a hit.
 bool isOnDieButton(int32_t x, int32_t y);
 
 enum EndMenuChoice { kEndMenuNone = 0, kEndMenuNewGame = 1, kEndMenuQuit = 2 };

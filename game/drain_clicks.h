@@ -3,6 +3,7 @@
 #pragma once
 
 // Takes every pending event off the queue and drops it; a left-button press prints
-// "MAUSKLICK". A close request or Escape taken here is lost on purpose: the players wait for
-// the animation. Never waits for an event.
+// "MAUSKLICK". Named for the clicks it reports, it drops every event, keys and close requests
+// too, because the players wait for the animation and nothing they did meanwhile may act
+// once it ends. Never waits for an event.
 void drainClicks();

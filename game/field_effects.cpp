@@ -28,7 +28,7 @@ struct FieldEffect {
 void apply(GameState& s, int player, const FieldEffect& effect)
 {
     Player& piece = pieceOf(s, player);
-    if (!effect.isOnField(piece.getX(), piece.getY(), effect.xs, effect.ys))
+    if (!effect.isOnField(piece.x, piece.y, effect.xs, effect.ys))
         return;
     printLine("P" + std::to_string(player) + " ist auf " + effect.colourWord + " Feld");
     for (int flash = 0; flash < kFlashes; ++flash) {
@@ -43,7 +43,7 @@ void apply(GameState& s, int player, const FieldEffect& effect)
     // A click in the pause before the move would otherwise start a roll once the move is over.
     drainClicks();
     // A red field near the start must not send a piece before field 0.
-    placeOnField(piece, std::max(piece.getTrackIndex() + effect.step, int32_t(0)));
+    placeOnField(piece, std::max(piece.trackIndex + effect.step, int32_t(0)));
 }
 
 } // namespace

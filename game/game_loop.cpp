@@ -14,18 +14,9 @@ constexpr Uint32 kPassPauseMs = 50;
 void placeOnStart(Player& piece, const std::vector<int32_t>& letters, SDL_Surface* sheet)
 {
     placeOnField(piece, 0);
-    piece.setLetter(pieceGlyphColumn(letters.empty() ? 0 : letters[0], sheet->w / kGlyphSize));
-    piece.setSheetY(0);
-}
-
-FrameContent frameContent(const GameState& s)
-{
-    const Player& p1 = s.player1;
-    const Player& p2 = s.player2;
-    return {s.nextMover, s.dieValue, s.rollingPlayer, s.dieColumn,
-            p1.getX(), p1.getY(), p1.getLetter(), p1.getSheetY(),
-            p2.getX(), p2.getY(), p2.getLetter(), p2.getSheetY(),
-            s.player1Won, s.player2Won};
+    int32_t sheetColumns = sheet->w / kGlyphCells.width;
+    piece.letter = pieceGlyphColumn(letters.empty() ? 0 : letters[0], sheetColumns);
+    piece.sheetY = 0;
 }
 
 } // namespace
@@ -33,12 +24,10 @@ FrameContent frameContent(const GameState& s)
 void resetGame(GameState& s)
 {
     s.running = true;
-    s.nextMover = 1;
+    s.turn = TurnOrder();
     s.dieColumn = kDieParked;
-    s.rollCount = 0;
     s.player1Won = s.player2Won = false;
     s.dieValue = 0;
-    s.rollingPlayer = 1;
     placeOnStart(s.player1, player1Letters, s.pictures.player1Sheet);
     printLine("Player 1 aufs Startfeld gesetzt");
     placeOnStart(s.player2, player2Letters, s.pictures.player2Sheet);

@@ -3,40 +3,30 @@
 // effects.
 #pragma once
 
+#include "board_layout.h"
+#include "pictures.h"
 #include "player.h"
+#include "turn_order.h"
 
 #include <SDL/SDL.h>
 
-#include <array>
 #include <cstdint>
 #include <optional>
 
-struct Pictures {
-    SDL_Surface* screen = nullptr;  // SDL's video surface; never freed by the game
-    SDL_Surface* boardImage = nullptr;
-    SDL_Surface* pipsSheet = nullptr;
-    SDL_Surface* dieButtonSheet = nullptr;
-    SDL_Surface* player1Sheet = nullptr;
-    SDL_Surface* player2Sheet = nullptr;
-    SDL_Surface* fieldBannerSheet = nullptr;
-    SDL_Surface* dieAnimSheet = nullptr;
-    SDL_Surface* winnerImage = nullptr;
-};
-
-// The landed die rests at x = dieColumn * 10; before a game's first roll it is parked far
-// outside the window.
-inline constexpr int32_t kDieParked = 1000;
-inline constexpr int32_t kDieRestColumn = 59;
-
 // Every value the frame of a pass is drawn from: the turn, the die, both pieces, the win.
-using FrameContent = std::array<int32_t, 14>;
+struct FrameContent {
+    struct Piece {
+        int32_t x, y, letter, sheetY;
+    };
+    int32_t nextMover, rollingPlayer, dieValue, dieColumn;
+    Piece piece1, piece2;
+    bool player1Won, player2Won;
+};
 
 struct GameState {
     bool running = true;
     Player player1, player2;
-    int32_t nextMover = 1;
-    int32_t rollCount = 0;
-    int32_t rollingPlayer = 1;
+    TurnOrder turn;
     int32_t dieValue = 0;  // 0: no roll yet in this game
     int32_t dieColumn = kDieParked;
     bool player1Won = false;

@@ -3,7 +3,7 @@
 #include "console.h"
 #include "game_loop.h"
 #include "game_state.h"
-#include "sprites.h"
+#include "pictures.h"
 
 #include <SDL/SDL.h>
 
@@ -15,7 +15,6 @@
 
 namespace {
 
-constexpr int kWidth = 800, kHeight = 600;
 constexpr const char* kCaption = "MOX ~ Das Tolomax";
 
 void fail(const char* format)
@@ -33,60 +32,6 @@ void refuseWithoutTrack()
     std::fprintf(stderr, "Keine Spielfelder in %s - das Spiel kann nicht starten\n", kTrackPath);
     appendLogLine(std::string("Datei ") + kTrackPath + " enthaelt keine Spielfelder");
     std::exit(1);
-}
-
-struct PictureFile {
-    SDL_Surface* Pictures::*slot;
-    const char* path;
-    const char* loadedLine;
-    const char* freedLine;
-    bool colourKeyed;
-};
-
-// Load order and free order; the colour key is set afterwards in kColourKeyOrder.
-const PictureFile kPictureFiles[] = {
-    {&Pictures::boardImage, "gfx/map.JPG", "map.JPG geladen", "Speicher freigeben (map)", false},
-    {&Pictures::pipsSheet, "gfx/wuerfelaugen.bmp", "wuerfelaugen.bmp geladen",
-     "Speicher freigeben (wuerfelaugen)", true},
-    {&Pictures::dieButtonSheet, "gfx/wuerfel.bmp", "wuerfel.bmp geladen",
-     "Speicher freigeben (wuerfel)", true},
-    {&Pictures::player1Sheet, "gfx/player1.bmp", "player1.bmp geladen",
-     "Speicher freigeben (player1)", true},
-    {&Pictures::player2Sheet, "gfx/player2.bmp", "player2.bmp geladen",
-     "Speicher freigeben (player2)", true},
-    {&Pictures::fieldBannerSheet, "gfx/RotBlauFeld.bmp", "RotBlauFeld.bmp geladen",
-     "Speicher freigeben (RotBlauFeldFeld)", true},
-    {&Pictures::dieAnimSheet, "gfx/wuerfelani.bmp", "wuerfelani.bmp geladen",
-     "Speicher freigeben (wuerfelani)", true},
-    {&Pictures::winnerImage, "gfx/gewinner.bmp", "gewinner.bmp geladen",
-     "Speicher freigeben (gewinner)", true},
-};
-
-SDL_Surface* Pictures::* const kColourKeyOrder[] = {
-    &Pictures::pipsSheet, &Pictures::dieButtonSheet, &Pictures::player1Sheet,
-    &Pictures::player2Sheet, &Pictures::dieAnimSheet, &Pictures::fieldBannerSheet,
-    &Pictures::winnerImage,
-};
-
-void loadPictures(Pictures& pictures)
-{
-    for (const PictureFile& file : kPictureFiles) {
-        pictures.*file.slot = file.colourKeyed ? loadBitmap(file.path) : loadImage(file.path);
-        printLine(file.loadedLine);
-    }
-    // The key colour: dark navy, which no artwork uses, marks the sheets' transparent pixels.
-    Uint32 colourKey = SDL_MapRGB(pictures.screen->format, 0, 0, 50);
-    for (auto slot : kColourKeyOrder)
-        SDL_SetColorKey(pictures.*slot, SDL_SRCCOLORKEY | SDL_RLEACCEL, colourKey);
-}
-
-void freePictures(Pictures& pictures)
-{
-    for (const PictureFile& file : kPictureFiles) {
-        SDL_FreeSurface(pictures.*file.slot);
-        pictures.*file.slot = nullptr;
-        printLine(file.freedLine);
-    }
 }
 
 } // namespace
@@ -116,7 +61,7 @@ int main(int, char**)
     printLine("SDL wurde erfolgreich initialisiert");
     printLine("Setze Bildschirmmodus...");
     GameState state;
-    state.pictures.screen = SDL_SetVideoMode(kWidth, kHeight, 0, 0);
+    state.pictures.screen = SDL_SetVideoMode(kWindowWidth, kWindowHeight, 0, 0);
     if (!state.pictures.screen)
         fail("Konnte Bildschirmmodus nicht setzen: %s\n");
     printLine("Bildschirmmodus erfolgreich gesetzt.");

@@ -1,5 +1,6 @@
 #include "sprites.h"
 
+#include "board_layout.h"
 #include "console.h"
 
 #include <SDL/SDL_image.h>
@@ -12,45 +13,24 @@
 
 namespace {
 
-struct CellGeometry {
-    int width, height;
-    int row1, row2;  // source y of player 1's and player 2's row
-};
-
-constexpr CellGeometry kPips{100, 100, 0, 100};
-constexpr CellGeometry kDieButton{94, 88, 0, 0};
-constexpr CellGeometry kRollingDie{75, 77, 0, 77};
-constexpr CellGeometry kLandedDie{75, 77, 154, 231};
-constexpr CellGeometry kBanner{271, 192, 0, 0};
-constexpr CellGeometry kWinner{499, 389, 0, 0};
-
-constexpr int kDieButtonX = 635, kDieButtonY = 198;
-constexpr int kPipsX = 620, kPipsY = 340;
-constexpr int kBannerX = 264, kBannerY = 204;
-constexpr int kWinnerX = 150, kWinnerY = 105;
-constexpr int kPiece1OffsetX = 15, kPiece2OffsetX = 55, kPieceOffsetY = 40;
-constexpr int kDieStepWidth = 10;
-
 bool fitsInt16(int64_t v) { return v >= INT16_MIN && v <= INT16_MAX; }
 
 // Rows for player numbers other than 1 and 2 are undefined; those calls draw player 2's row,
 // which is harmless and keeps the callers free of checks they never need.
-int rowFor(const CellGeometry& g, int32_t player) { return player == 1 ? g.row1 : g.row2; }
-
-void blitCell(SDL_Surface* target, SDL_Surface* sheet, int64_t srcX, int64_t srcY,
-              int width, int height, int64_t dstX, int64_t dstY)
+int32_t rowFor(const SheetCells& cells, int32_t player)
 {
-    if (!fitsInt16(srcX) || !fitsInt16(srcY) || !fitsInt16(dstX) || !fitsInt16(dstY))
-        return;
-    SDL_Rect source{Sint16(srcX), Sint16(srcY), Uint16(width), Uint16(height)};
-    SDL_Rect destination{Sint16(dstX), Sint16(dstY), 0, 0};
-    SDL_UpperBlit(sheet, &source, target, &destination);
+    return player == 1 ? cells.player1Row : cells.player2Row;
 }
 
-void blitSheetCell(SDL_Surface* target, SDL_Surface* sheet, const CellGeometry& g,
-                   int64_t column, int row, int64_t dstX, int64_t dstY)
+void blitSheetCell(SDL_Surface* target, SDL_Surface* sheet, const SheetCells& cells,
+                   int64_t column, int64_t row, int64_t dstX, int64_t dstY)
 {
-    blitCell(target, sheet, column * g.width, row, g.width, g.height, dstX, dstY);
+    int64_t srcX = column * cells.width;
+    if (!fitsInt16(srcX) || !fitsInt16(row) || !fitsInt16(dstX) || !fitsInt16(dstY))
+        return;
+    SDL_Rect source{Sint16(srcX), Sint16(row), Uint16(cells.width), Uint16(cells.height)};
+    SDL_Rect destination{Sint16(dstX), Sint16(dstY), 0, 0};
+    SDL_UpperBlit(sheet, &source, target, &destination);
 }
 
 void failLoad(std::FILE* log, const char* path, const char* predicate)
@@ -128,50 +108,52 @@ void drawSurface(SDL_Surface* target, SDL_Surface* picture)
 
 void drawDiePips(SDL_Surface* target, SDL_Surface* sheet, int32_t face, int32_t player)
 {
-    blitSheetCell(target, sheet, kPips, int64_t(face) - 1, rowFor(kPips, player), kPipsX, kPipsY);
+    blitSheetCell(target, sheet, kPipsCells, int64_t(face) - 1, rowFor(kPipsCells, player),
+                  kPipsPanel.x, kPipsPanel.y);
 }
 
 void drawDieButton(SDL_Surface* target, SDL_Surface* sheet, int32_t player)
 {
-    blitSheetCell(target, sheet, kDieButton, int64_t(player) - 1, 0, kDieButtonX, kDieButtonY);
+    blitSheetCell(target, sheet, kDieButtonCells, int64_t(player) - 1, 0, kDieButton.x,
+                  kDieButton.y);
 }
 
 void drawPlayer1Piece(SDL_Surface* target, SDL_Surface* sheet, int32_t x, int32_t y,
                       int32_t letter, int32_t sheetY)
 {
-    blitCell(target, sheet, int64_t(letter) * kGlyphSize, sheetY, kGlyphSize, kGlyphSize,
-             int64_t(x) + kPiece1OffsetX, int64_t(y) + kPieceOffsetY);
+    blitSheetCell(target, sheet, kGlyphCells, letter, sheetY, int64_t(x) + kPiece1OffsetX,
+                  int64_t(y) + kPieceOffsetY);
 }
 
 void drawPlayer2Piece(SDL_Surface* target, SDL_Surface* sheet, int32_t x, int32_t y,
                       int32_t letter, int32_t sheetY)
 {
-    blitCell(target, sheet, int64_t(letter) * kGlyphSize, sheetY, kGlyphSize, kGlyphSize,
-             int64_t(x) + kPiece2OffsetX, int64_t(y) + kPieceOffsetY);
+    blitSheetCell(target, sheet, kGlyphCells, letter, sheetY, int64_t(x) + kPiece2OffsetX,
+                  int64_t(y) + kPieceOffsetY);
 }
 
 void drawDieRolling(SDL_Surface* target, SDL_Surface* sheet, int32_t columnStep, int32_t y,
                     int32_t frame, int32_t player)
 {
-    blitSheetCell(target, sheet, kRollingDie, frame, rowFor(kRollingDie, player),
+    blitSheetCell(target, sheet, kRollingDieCells, frame, rowFor(kRollingDieCells, player),
                   int64_t(columnStep) * kDieStepWidth, y);
 }
 
 void drawDieLanded(SDL_Surface* target, SDL_Surface* sheet, int32_t columnStep, int32_t y,
                    int32_t faceColumn, int32_t player)
 {
-    blitSheetCell(target, sheet, kLandedDie, faceColumn, rowFor(kLandedDie, player),
+    blitSheetCell(target, sheet, kLandedDieCells, faceColumn, rowFor(kLandedDieCells, player),
                   int64_t(columnStep) * kDieStepWidth, y);
 }
 
 void drawWinner(SDL_Surface* target, SDL_Surface* picture)
 {
-    blitSheetCell(target, picture, kWinner, 0, 0, kWinnerX, kWinnerY);
+    blitSheetCell(target, picture, kWinnerCells, 0, 0, kWinnerPicture.x, kWinnerPicture.y);
 }
 
 void drawFieldBanner(SDL_Surface* target, SDL_Surface* sheet, int32_t column)
 {
-    blitSheetCell(target, sheet, kBanner, column, 0, kBannerX, kBannerY);
+    blitSheetCell(target, sheet, kBannerCells, column, 0, kBanner.x, kBanner.y);
 }
 
 void drawSheetCell(SDL_Surface* target, SDL_Surface* player1Sheet, SDL_Surface* player2Sheet,
@@ -180,5 +162,5 @@ void drawSheetCell(SDL_Surface* target, SDL_Surface* player1Sheet, SDL_Surface* 
     SDL_Surface* sheet = player == 1 ? player1Sheet : player == 2 ? player2Sheet : nullptr;
     if (!sheet)
         return;
-    blitCell(target, sheet, int64_t(column) * kGlyphSize, 0, kGlyphSize, kGlyphSize, x, y);
+    blitSheetCell(target, sheet, kGlyphCells, column, 0, x, y);
 }

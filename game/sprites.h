@@ -30,6 +30,3 @@ void drawWinner(SDL_Surface* target, SDL_Surface* picture);
 void drawFieldBanner(SDL_Surface* target, SDL_Surface* sheet, int32_t column);
 void drawSheetCell(SDL_Surface* target, SDL_Surface* player1Sheet, SDL_Surface* player2Sheet,
                    int32_t player, int32_t x, int32_t y, int32_t column);
-
-// Sheet geometry shared by the drawing operations and the code that picks cells.
-inline constexpr int kGlyphSize = 30;

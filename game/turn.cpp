@@ -18,9 +18,9 @@ constexpr Uint32 kPhasePauseMs[] = {10, 15, 30};
 
 void playRollAnimation(GameState& s)
 {
-    for (int32_t frame = 0; frame < kAnimationFrames; ++frame) {
-        int32_t phase = frame / kCellsPerPhase;
-        drawRollFrame(s, frame, frame - phase * kCellsPerPhase);
+    for (int32_t step = 0; step < kAnimationFrames; ++step) {
+        int32_t phase = step / kCellsPerPhase;
+        drawRollFrame(s, step, step - phase * kCellsPerPhase);
         s.pause(kPhasePauseMs[phase]);
         SDL_UpdateRect(s.pictures.screen, 0, 0, 0, 0);
         drainClicks();
@@ -32,29 +32,27 @@ void playRollAnimation(GameState& s)
 void rollAndMove(GameState& s)
 {
     printLine("wuerfeln...");
-    ++s.rollCount;
+    // From here on the roller is the player who rolled last.
+    ++s.turn.rollCount;
     s.dieValue = std::rand() % 6 + 1;
-    s.rollingPlayer = s.rollCount % 2 == 1 ? 1 : 2;
     playRollAnimation(s);
     printLine("Es wurde eine " + std::to_string(s.dieValue) + " gewuerfelt");
     s.dieColumn = kDieRestColumn;
-    movePiece(s, s.nextMover);
+    movePiece(s, s.turn.rollingPlayer());
 }
 
 void movePiece(GameState& s, int player)
 {
     Player& piece = pieceOf(s, player);
-    placeOnField(piece, piece.getTrackIndex() + s.dieValue);
+    placeOnField(piece, piece.trackIndex + s.dieValue);
     applyRedField(s, player);
     applyBlueField(s, player);
     std::string who = "Player " + std::to_string(player);
-    if (piece.getTrackIndex() > kWinThreshold) {
-        placeOnField(piece, kGoalIndex);
+    if (piece.trackIndex > kWinThreshold) {
+        placeOnGoal(piece);
         printLine(who + " hat gewonnen");
         (player == 1 ? s.player1Won : s.player2Won) = true;
     }
-    printLine(who + " auf " + std::to_string(piece.getTrackIndex()) + ": " +
-              std::to_string(piece.getX()) + ", " + std::to_string(piece.getY()));
-    s.rollingPlayer = player;
-    s.nextMover = player == 1 ? 2 : 1;
+    printLine(who + " auf " + std::to_string(piece.trackIndex) + ": " + std::to_string(piece.x) +
+              ", " + std::to_string(piece.y));
 }

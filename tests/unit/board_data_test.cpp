@@ -262,29 +262,13 @@ TEST(PlaceOnField, ReadsNoEntryOutsideTheTrack)
     useStraightTrack(19);
     Player piece;
     placeOnField(piece, 7);
-    EXPECT_EQ(piece.getX(), 107);
-    EXPECT_EQ(piece.getY(), 207);
+    EXPECT_EQ(piece.x, 107);
+    EXPECT_EQ(piece.y, 207);
     placeOnField(piece, 23);
-    EXPECT_EQ(piece.getTrackIndex(), 23);
-    EXPECT_EQ(piece.getX(), 118);
-    EXPECT_EQ(piece.getY(), 218);
+    EXPECT_EQ(piece.trackIndex, 23);
+    EXPECT_EQ(piece.x, 118);
+    EXPECT_EQ(piece.y, 218);
     placeOnField(piece, -1);
-    EXPECT_EQ(piece.getX(), 100);
+    EXPECT_EQ(piece.x, 100);
     clearBoardData();
-}
-
-TEST(PlayerRecord, StartsAtZeroAndKeepsWhatIsSet)
-{
-    Player p;
-    EXPECT_EQ(p.getX() | p.getY() | p.getLetter() | p.getSheetY() | p.getTrackIndex(), 0);
-    p.setX(-1);
-    p.setY(2);
-    p.setLetter(3);
-    p.setSheetY(4);
-    p.setTrackIndex(5);
-    EXPECT_EQ(p.getX(), -1);
-    EXPECT_EQ(p.getY(), 2);
-    EXPECT_EQ(p.getLetter(), 3);
-    EXPECT_EQ(p.getSheetY(), 4);
-    EXPECT_EQ(p.getTrackIndex(), 5);
 }

@@ -96,11 +96,11 @@ TEST_F(Loop, ALeftPressOnTheDieButtonRollsAndNothingElseDoes)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        game.state.rollCount = 0;
+        game.state.turn.rollCount = 0;
         game.state.running = true;
         c.events();
         std::string lines = pass();
-        EXPECT_EQ(game.state.rollCount, c.rolls ? 1 : 0);
+        EXPECT_EQ(game.state.turn.rollCount, c.rolls ? 1 : 0);
         EXPECT_EQ(lines.rfind("wuerfeln...", 0) == 0, c.rolls);
         EXPECT_EQ(game.state.running, c.running);
         EXPECT_TRUE(queueIsEmpty());
@@ -122,9 +122,9 @@ TEST_F(Loop, APassRedrawsTheWindowOnlyWhenItsContentChanged)
     pass();
     EXPECT_EQ(pixelAt(screen, 0, 0), mark);
     const std::pair<const char*, std::function<void()>> changes[] = {
-        {"turn", [&] { s.nextMover = 2; }},
+        {"turn", [&] { s.turn.rollCount = 1; }},
         {"die", [&] { s.dieValue = 3; }},
-        {"piece", [&] { s.player2.setX(300); }},
+        {"piece", [&] { s.player2.x = 300; }},
         {"win", [&] { s.player1Won = true; }},
     };
     for (const auto& [what, change] : changes) {
@@ -140,26 +140,25 @@ TEST_F(Loop, AfterAWinOnlyTheEndMenuAnswers)
 {
     GameState& s = game.state;
     s.player2Won = true;
-    s.rollCount = 9;
+    s.turn.rollCount = 10;
     s.dieValue = 4;
     s.dieColumn = 59;
-    s.nextMover = 1;
-    s.player1.setTrackIndex(12);
+    s.player1.trackIndex = 12;
     pushClick(680, 240);
     EXPECT_EQ(pass(), "");
-    EXPECT_EQ(s.rollCount, 9);
+    EXPECT_EQ(s.turn.rollCount, 10);
 
     pushClick(340, 460);
     EXPECT_EQ(pass(), "Neues Spiel\nPlayer 1 aufs Startfeld gesetzt\nPlayer 2 aufs Startfeld gesetzt\n");
     EXPECT_FALSE(s.player2Won);
-    EXPECT_EQ(s.rollCount, 0);
+    EXPECT_EQ(s.turn.rollCount, 0);
     EXPECT_EQ(s.dieValue, 0);
     EXPECT_EQ(s.dieColumn, 1000);
-    EXPECT_EQ(s.nextMover, 1);
-    EXPECT_EQ(s.rollingPlayer, 1);
-    EXPECT_EQ(s.player1.getTrackIndex(), 0);
-    EXPECT_EQ(s.player1.getX(), 100);
-    EXPECT_EQ(s.player2.getLetter(), 1);
+    EXPECT_EQ(s.turn.nextMover(), 1);
+    EXPECT_EQ(s.turn.rollingPlayer(), 1);
+    EXPECT_EQ(s.player1.trackIndex, 0);
+    EXPECT_EQ(s.player1.x, 100);
+    EXPECT_EQ(s.player2.letter, 1);
 
     s.player1Won = true;
     pushClick(460, 460);
@@ -174,8 +173,8 @@ TEST_F(Loop, APieceWhoseInitialHasNoGlyphShowsTheQuestionMark)
     resetGame(game.state);
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               "Player 1 aufs Startfeld gesetzt\nPlayer 2 aufs Startfeld gesetzt\n");
-    EXPECT_EQ(game.state.player1.getLetter(), '?');
-    EXPECT_EQ(game.state.player2.getLetter(), 1);
+    EXPECT_EQ(game.state.player1.letter, '?');
+    EXPECT_EQ(game.state.player2.letter, 1);
 }
 
 TEST_F(Loop, DrainClicksDropsEverythingAndCountsLeftPresses)
@@ -208,8 +207,7 @@ TEST_F(Loop, BeforeTheFirstRollNeitherPipsNorLandedDieShow)
 
     s.dieValue = 2;
     s.dieColumn = 59;
-    s.rollingPlayer = 1;
-    s.nextMover = 2;
+    s.turn.rollCount = 1;
     drawBoardFrame(s);
     EXPECT_TRUE(rectIs(p.screen, 620, 340, 100, 100, rgb(200, 0, 0)));
     EXPECT_TRUE(rectIs(p.screen, 590, 500, 75, 77, rgb(0, 200, 0)));

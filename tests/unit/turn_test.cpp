@@ -58,9 +58,9 @@ protected:
     std::string move(int player, int from, int die)
     {
         GameState& s = game.state;
-        pieceOf(s, player).setTrackIndex(from);
+        pieceOf(s, player).trackIndex = from;
         s.dieValue = die;
-        s.rollingPlayer = player;
+        s.turn.rollCount = player;  // the player's first roll
         testing::internal::CaptureStdout();
         movePiece(s, player);
         return testing::internal::GetCapturedStdout();
@@ -72,9 +72,8 @@ protected:
 TEST_F(Turn, ARollPlaysTheAnimationReportsTheResultAndMovesThePlayerWhoseTurnItIs)
 {
     GameState& s = game.state;
-    s.rollCount = 1;
-    s.nextMover = 2;
-    s.player2.setTrackIndex(4);
+    s.turn.rollCount = 1;
+    s.player2.trackIndex = 4;
     // The rolling rows: player 1's red, player 2's green; the last frame shows the die at 590.
     fillRect(s.pictures.dieAnimSheet, 0, 0, 1500, 77, rgb(255, 0, 0));
     fillRect(s.pictures.dieAnimSheet, 0, 77, 1500, 77, rgb(0, 255, 0));
@@ -84,12 +83,12 @@ TEST_F(Turn, ARollPlaysTheAnimationReportsTheResultAndMovesThePlayerWhoseTurnItI
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               "wuerfeln...\nEs wurde eine 3 gewuerfelt\nPlayer 2 auf 7: 107, 207\n");
     EXPECT_EQ(TestGame::pausedMs, 1100u);
-    EXPECT_EQ(s.rollCount, 2);
+    EXPECT_EQ(s.turn.rollCount, 2);
     EXPECT_EQ(s.dieValue, 3);
     EXPECT_EQ(s.dieColumn, 59);
-    EXPECT_EQ(s.rollingPlayer, 2);
-    EXPECT_EQ(s.nextMover, 1);
-    EXPECT_EQ(s.player1.getTrackIndex(), 0);
+    EXPECT_EQ(s.turn.rollingPlayer(), 2);
+    EXPECT_EQ(s.turn.nextMover(), 1);
+    EXPECT_EQ(s.player1.trackIndex, 0);
     EXPECT_TRUE(rectIs(s.pictures.screen, 590, 500, 75, 77, rgb(0, 255, 0)));
     EXPECT_EQ(pixelAt(s.pictures.screen, 589, 500), rgb(0, 0, 0));
 }
@@ -101,16 +100,16 @@ TEST_F(Turn, PlayersAlternateStartingWithPlayerOne)
     int expectedField[3] = {0, 0, 0};
     for (int roll = 1; roll <= 4; ++roll) {
         int mover = roll % 2 == 1 ? 1 : 2;
-        EXPECT_EQ(s.nextMover, mover);
+        EXPECT_EQ(s.turn.nextMover(), mover);
         testing::internal::CaptureStdout();
         rollAndMove(s);
         testing::internal::GetCapturedStdout();
         expectedField[mover] += s.dieValue;
-        EXPECT_EQ(s.rollCount, roll);
-        EXPECT_EQ(s.rollingPlayer, mover);
-        EXPECT_EQ(s.nextMover, 3 - mover);
-        EXPECT_EQ(s.player1.getTrackIndex(), expectedField[1]);
-        EXPECT_EQ(s.player2.getTrackIndex(), expectedField[2]);
+        EXPECT_EQ(s.turn.rollCount, roll);
+        EXPECT_EQ(s.turn.rollingPlayer(), mover);
+        EXPECT_EQ(s.turn.nextMover(), 3 - mover);
+        EXPECT_EQ(s.player1.trackIndex, expectedField[1]);
+        EXPECT_EQ(s.player2.trackIndex, expectedField[2]);
     }
 }
 
@@ -129,8 +128,22 @@ TEST_F(Turn, AMovePastFieldSeventeenWinsOnTheGoal)
                             std::to_string(100 + field) + ", " + std::to_string(200 + field) + "\n";
         EXPECT_EQ(lines, (c.wins ? "Player 1 hat gewonnen\n" : "") + where);
         EXPECT_EQ(game.state.player1Won, c.wins);
-        EXPECT_EQ(game.state.player1.getTrackIndex(), field);
-        EXPECT_EQ(game.state.nextMover, 2);
+        EXPECT_EQ(game.state.player1.trackIndex, field);
+    }
+}
+
+TEST_F(Turn, AWinnerStandsOnTheTracksLastEntryAsFieldEighteen)
+{
+    for (int fields : {19, 25, 12}) {
+        SCOPED_TRACE(fields);
+        useStraightTrack(fields);
+        game.state.player1Won = false;
+        int last = fields - 1;
+        EXPECT_EQ(move(1, 17, 2), "Player 1 hat gewonnen\nPlayer 1 auf 18: " +
+                                      std::to_string(100 + last) + ", " +
+                                      std::to_string(200 + last) + "\n");
+        EXPECT_EQ(game.state.player1.x, 100 + last);
+        EXPECT_EQ(game.state.player1.trackIndex, 18);
     }
 }
 
@@ -139,7 +152,6 @@ TEST_F(Turn, PlayerTwosWinSetsOnlyItsFlag)
     EXPECT_EQ(move(2, 15, 5), "Player 2 hat gewonnen\nPlayer 2 auf 18: 118, 218\n");
     EXPECT_TRUE(game.state.player2Won);
     EXPECT_FALSE(game.state.player1Won);
-    EXPECT_EQ(game.state.nextMover, 1);
 }
 
 TEST_F(Turn, RedAndBlueFieldsChainAtMostOnceEach)
@@ -172,7 +184,7 @@ TEST_F(Turn, RedAndBlueFieldsChainAtMostOnceEach)
                             std::to_string(c.field) + ": " + std::to_string(100 + c.field) +
                             ", " + std::to_string(200 + c.field) + "\n";
         EXPECT_EQ(lines, c.effectLines + where);
-        EXPECT_EQ(pieceOf(game.state, c.player).getTrackIndex(), c.field);
+        EXPECT_EQ(pieceOf(game.state, c.player).trackIndex, c.field);
         EXPECT_EQ(TestGame::pausedMs, c.pausedMs);
     }
 }
@@ -203,6 +215,42 @@ TEST_F(Turn, TheBannerFlashesOverTheBoardWithTheLandedDie)
     // The last flash shows the red banner; the landed die of player 1's face 5 is there too.
     EXPECT_TRUE(rectIs(s.pictures.screen, 264, 204, 271, 192, rgb(255, 0, 0)));
     EXPECT_TRUE(rectIs(s.pictures.screen, 590, 500, 75, 77, rgb(0, 200, 0)));
+}
+
+// Each pause sees a left press on the die button, a right press, Escape and a close request
+// arrive.
+void pushEventsDuringAPause(Uint32)
+{
+    SDL_Event e{};
+    e.button.type = SDL_MOUSEBUTTONDOWN;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.x = 680;
+    e.button.y = 240;
+    SDL_PushEvent(&e);
+    e.button.button = SDL_BUTTON_RIGHT;
+    SDL_PushEvent(&e);
+    SDL_Event key{};
+    key.key.type = SDL_KEYDOWN;
+    key.key.keysym.sym = SDLK_ESCAPE;
+    SDL_PushEvent(&key);
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+}
+
+TEST_F(Turn, EventsDuringTheRollAreDroppedOnABoardWithoutMarkedFields)
+{
+    // No red or blue field, so only the roll itself can drop what arrives.
+    useFields({}, {});
+    game.state.pause = pushEventsDuringAPause;
+    seedRolling(4);
+    testing::internal::CaptureStdout();
+    rollAndMove(game.state);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "wuerfeln...\n" + repeat("MAUSKLICK\n", 60) +
+                  "Es wurde eine 4 gewuerfelt\nPlayer 1 auf 4: 104, 204\n");
+    SDL_Event e;
+    EXPECT_EQ(SDL_PollEvent(&e), 0);
 }
 
 TEST_F(Turn, ClicksDuringAFieldEffectAreDroppedUpToTheMove)
