@@ -115,9 +115,19 @@ def measured(command, env=None):
             (line.split() for line in result.stdout.splitlines())}
 
 
-def million_pairs(path):
+def largest_board(path):
+    """As many fields as the game reads: the file fills its 1 MiB limit."""
+    text = ""
+    i = 0
+    while True:
+        line = f"{100 + i % 500} {200 + i % 300}\n"
+        if len(text) + len(line) > 1 << 20:
+            break
+        text += line
+        i += 1
     with open(path, "w") as f:
-        f.write("".join(f"{100 + i % 500} {200 + i % 300}\n" for i in range(1_000_000)))
+        f.write(text)
+    return i
 
 
 def row(name, value, unit, floor_name, floor, target):
@@ -166,10 +176,10 @@ def main():
         print(f"{'idle CPU over 10 s':<28} {game_cpu:10.2f} %   of one core (target <= 1.5 %:"
               f" {verdict}); the X server meanwhile {server_cpu:.2f} %")
 
-        coords = os.path.join(tmp, "million.dat")
-        million_pairs(coords)
+        coords = os.path.join(tmp, "largest.dat")
+        fields = largest_board(coords)
         reader = measured([args.bench, "reader", coords])
-        row("reader, 1e6 pairs", reader["reader"] / 1000, "ms", "read + strtol loop",
+        row(f"reader, {fields} pairs", reader["reader"] / 1000, "ms", "read + strtol loop",
             reader["strtol_loop"] / 1000, 2.0)
 
         if os.path.exists(os.path.join(folder, "MOX_Start")):

@@ -2,10 +2,12 @@
 
 #include "board_queries.h"
 #include "console.h"
+#include "data_file.h"
 #include "player.h"
+#include "report.h"
 
 #include <algorithm>
-#include <cstdio>
+#include <cstring>
 
 std::vector<int32_t> trackX, trackY;
 std::vector<int32_t> redFieldX, redFieldY;
@@ -15,33 +17,46 @@ std::string player1Name, player2Name;
 
 namespace {
 
-// The data files are opened for update ("r+") although nothing is ever written to them:
-// a file the game may not write counts as unreadable, like a missing one.
-bool readWholeFile(const char* path, std::string& content)
-{
-    std::FILE* file = std::fopen(path, "r+");
-    if (!file)
-        return false;
-    content.clear();
-    char buffer[65536];
-    size_t got;
-    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0)
-        content.append(buffer, got);
-    bool ok = !std::ferror(file);
-    std::fclose(file);
-    return ok;
-}
-
 void reportNotFound(const char* path)
 {
-    std::string line = std::string("Datei ") + path + " konnte nicht gefunden werden";
-    appendLogLine(line);
-    printLine(line + "!");
+    reportOnConsole(std::string("Datei ") + path + " konnte nicht gefunden werden");
 }
 
 void reportSuccess(const char* path)
 {
     printLine(std::string("Daten aus ") + path + " erfolgreich eingelesen");
+}
+
+// Reads a data file whole, or reports why not and returns false. A file that exists but
+// cannot be opened or read keeps the words of a missing one, as the game always had, and
+// adds its real cause on standard error.
+bool readOrReport(const char* path, std::string& content)
+{
+    DataFile file = readDataFile(path);
+    std::string name = std::string("Datei ") + path;
+    switch (file.outcome) {
+    case DataFileOutcome::read:
+        content = std::move(file.content);
+        return true;
+    case DataFileOutcome::missing:
+        reportNotFound(path);
+        return false;
+    case DataFileOutcome::notOpened:
+        reportNotFound(path);
+        reportOnStandardError(name + " kann nicht geoeffnet werden: " + std::strerror(file.error));
+        return false;
+    case DataFileOutcome::readFailed:
+        reportNotFound(path);
+        reportOnStandardError(name + " kann nicht gelesen werden: " + std::strerror(file.error));
+        return false;
+    case DataFileOutcome::notRegular:
+        reportOnConsole(name + " ist keine gewoehnliche Datei");
+        return false;
+    case DataFileOutcome::tooLarge:
+        reportOnConsole(name + " ist groesser als " + std::to_string(kDataFileLimit) + " Bytes");
+        return false;
+    }
+    return false;
 }
 
 bool isBlank(char c)
@@ -52,15 +67,11 @@ bool isBlank(char c)
 void readCoordinateFile(const char* path, std::vector<int32_t>& xs, std::vector<int32_t>& ys)
 {
     std::string content;
-    if (!readWholeFile(path, content)) {
-        reportNotFound(path);
+    if (!readOrReport(path, content))
         return;
-    }
     std::string fault = parseCoordinates(content.data(), content.size(), xs, ys);
     if (!fault.empty()) {
-        std::string line = std::string("Datei ") + path + " ist fehlerhaft: " + fault;
-        appendLogLine(line);
-        printLine(line + "!");
+        reportOnConsole(std::string("Datei ") + path + " ist fehlerhaft: " + fault);
         return;
     }
     reportSuccess(path);
@@ -73,10 +84,11 @@ std::string parseCoordinates(const char* text, size_t length,
 {
     const char* p = text;
     const char* end = text + length;
-    int line = 1;
+    // As wide as the text's length, so no count of line ends can overflow it.
+    size_t line = 1;
     bool haveX = false;
     int32_t pendingX = 0;
-    int pendingLine = 0;
+    size_t pendingLine = 0;
     while (true) {
         while (p < end && isBlank(*p)) {
             if (*p == '\n')
@@ -167,10 +179,13 @@ void readRedFields()
 void readPlayers()
 {
     std::string content;
-    bool ok = readWholeFile(kPlayersPath, content) &&
-              parsePlayerLines(content, player1Name, player2Name);
+    bool opened = readOrReport(kPlayersPath, content);
+    bool ok = opened && parsePlayerLines(content, player1Name, player2Name);
+    content.clear();
+    content.shrink_to_fit();
     // A failed read leaves the raw bytes in the letter lists, as the game always has.
     auto appendLetters = [ok](const std::string& name, std::vector<int32_t>& letters) {
+        letters.reserve(letters.size() + name.size() + 1);
         for (char byte : name)
             letters.push_back(ok ? letterIndex(byte) : int32_t(static_cast<signed char>(byte)));
         letters.push_back(0);
@@ -179,7 +194,7 @@ void readPlayers()
     appendLetters(player2Name, player2Letters);
     if (ok)
         reportSuccess(kPlayersPath);
-    else
+    else if (opened)
         reportNotFound(kPlayersPath);
 }
 

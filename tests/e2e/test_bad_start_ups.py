@@ -45,8 +45,11 @@ def picture_failure(name, loaded_before):
 CASES = {
     "red fields missing": reader_failure("data/coords-rot.dat"),
     "player file missing": reader_failure("data/player.dat"),
-    "blue fields read-only": dict(reader_failure("data/coords-blau.dat"), as_nobody=True,
-                                  prepare=read_only_as_nobody("data/coords-blau.dat")),
+    # The words of a missing file, and the real cause on standard error.
+    "blue fields read-only": dict(
+        reader_failure("data/coords-blau.dat"), as_nobody=True,
+        prepare=read_only_as_nobody("data/coords-blau.dat"),
+        stderr="Datei data/coords-blau.dat kann nicht geoeffnet werden: Permission denied\n"),
     "track missing": dict(
         prepare=without("data/coords.dat"),
         lines=["Log-Datei geladen",
@@ -81,7 +84,7 @@ class BadStartUps(e2e.GameTest):
         if case["starts"]:
             game.window()
             self.quit_with_escape(game)
-            self.assertEqual(game.stderr, b"")
+            self.assertEqual(game.stderr.decode("cp1252"), case.get("stderr", ""))
         else:
             self.assertEqual(game.rest_of_output(), [])
             self.assert_exit(game, 1)

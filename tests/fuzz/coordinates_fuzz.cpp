@@ -1,11 +1,16 @@
 // Fuzz target for the coordinate reader: whatever the bytes, it appends whole pairs only, and
-// every number it appends is one of the file's own tokens, in file order.
+// every number it appends is one of the file's own tokens, in file order. The bytes are also
+// read as the game reads them, from data/coords.dat of a private folder through readCoords.
 #include "board_data.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -61,7 +66,27 @@ void require(bool condition)
         std::abort();
 }
 
+char folder[] = "/tmp/mox-coordinates-fuzz-XXXXXX";
+
+void removeFolder()
+{
+    std::remove("data/coords.dat");
+    std::remove("data/log.txt");
+    rmdir("data");
+    rmdir(folder);
+}
+
 } // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    // readCoords prints a line per run and may log; keep both out of the way.
+    if (!mkdtemp(folder) || chdir(folder) != 0 || mkdir("data", 0700) != 0)
+        std::abort();
+    std::atexit(removeFolder);
+    std::freopen("/dev/null", "w", stdout);
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -91,5 +116,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         // The pairs before the fault are kept, nothing after it.
         require(tokens.size() < 2 * pairs + 2 || canonical(tokens[2 * pairs]).empty() ||
                 canonical(tokens[2 * pairs + 1]).empty());
+
+    // Read from the file, the track holds the same pairs, and a fault is logged.
+    std::FILE* file = std::fopen("data/coords.dat", "wb");
+    require(file && std::fwrite(data, 1, size, file) == size && std::fclose(file) == 0);
+    std::remove("data/log.txt");
+    clearBoardData();
+    readCoords();
+    require(trackX == std::vector<int32_t>(xs.begin() + 1, xs.end()));
+    require(trackY == std::vector<int32_t>(ys.begin() + 1, ys.end()));
+    struct stat log;
+    require((stat("data/log.txt", &log) == 0) == !wellFormed);
     return 0;
 }

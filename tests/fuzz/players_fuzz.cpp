@@ -1,7 +1,9 @@
 // Fuzz target for the player-file reader, run as the game runs it: the bytes become
-// data/player.dat in a private folder and readPlayers fills the names and letter lists.
+// data/player.dat in a private folder and readPlayers fills the names and letter lists. The
+// same file also goes through the whole-file reading under a size limit taken from the bytes.
 #include "board_data.h"
 #include "board_queries.h"
+#include "data_file.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -109,5 +111,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // A failed read says so in the log, a good one leaves the log alone.
     struct stat log;
     require((stat("data/log.txt", &log) == 0) == !want.ok);
+
+    // The size rule: the whole file up to the limit, nothing of a larger one.
+    size_t limit = size == 0 ? 0 : size_t(data[0]) * 32 % (size + 64);
+    DataFile whole = readDataFile("data/player.dat", limit);
+    if (size <= limit)
+        require(whole.outcome == DataFileOutcome::read && whole.content == content);
+    else
+        require(whole.outcome == DataFileOutcome::tooLarge && whole.content.empty());
     return 0;
 }

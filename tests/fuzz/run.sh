@@ -13,9 +13,11 @@ mkdir -p "$build"
 
 flags=(-std=c++17 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined
        -I"$root/game" -I"$root/platform")
+readers="$root/game/board_data.cpp $root/game/board_queries.cpp $root/game/console.cpp
+         $root/game/data_file.cpp $root/game/log_file.cpp $root/game/report.cpp"
 declare -A sources=(
-  [coordinates]="$root/game/board_data.cpp $root/game/board_queries.cpp $root/game/console.cpp"
-  [players]="$root/game/board_data.cpp $root/game/board_queries.cpp $root/game/console.cpp"
+  [coordinates]="$readers"
+  [players]="$readers"
   [win1252]="$root/platform/win1252.cpp"
 )
 

@@ -1,11 +1,13 @@
 """The real game on bad input, one table: every case must end with the game's own answer (the
-expected transcript, its clear error and exit code), never a crash or a hang, and must leave
-every file as it was, data/log.txt only appended to."""
+expected transcript, its clear error and exit code) in good time, never a crash or a hang, and
+must leave every file as it was, data/log.txt only appended to."""
 
 import os
 import shutil
+import stat
 import subprocess
 import sys
+import time
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
@@ -14,6 +16,7 @@ import mox_e2e as e2e  # noqa: E402
 EARLIER_LOG = b"Zeile von frueher\n"
 START = e2e.STARTUP_LINES
 REFUSAL = "Keine Spielfelder in data/coords.dat - das Spiel kann nicht starten\n"
+LOST_LOG = "Log-Datei data/log.txt kann nicht beschrieben werden: {}\n"
 DATA_FILES = ["data/coords.dat", "data/coords-rot.dat", "data/coords-blau.dat",
               "data/player.dat"]
 
@@ -67,8 +70,58 @@ def both(*steps):
     return prepare
 
 
-def million_pairs():
-    return "".join(f"{100 + i % 500} {200 + i % 300}\n" for i in range(1_000_000)).encode()
+# The largest data file the game reads.
+LIMIT = 1 << 20
+
+# How long start-up may take up to the case's last expected line or its exit. Readers answer
+# within milliseconds whatever the file; the bound is generous for the sanitizer build, yet far
+# below a reader that waits on a FIFO or reads /dev/zero until memory runs out.
+START_SECONDS = 10.0
+
+
+def too_large(name):
+    return f"Datei {name} ist groesser als {LIMIT} Bytes"
+
+
+def not_regular(name):
+    return f"Datei {name} ist keine gewoehnliche Datei"
+
+
+def pairs_of_size(size):
+    """A valid coordinate text of exactly size bytes, eight bytes a field."""
+    assert size % 8 == 0
+    return b"100 200\n" * (size // 8)
+
+
+def fifo(name):
+    return lambda game: (os.remove(game.path(name)) if os.path.lexists(game.path(name))
+                         else None, os.mkfifo(game.path(name)))
+
+
+def directory(name):
+    def prepare(game):
+        if os.path.lexists(game.path(name)):
+            os.remove(game.path(name))
+        os.mkdir(game.path(name))
+        # Something inside, so that it is no empty folder that happens to work.
+        with open(os.path.join(game.path(name), "inhalt"), "wb") as f:
+            f.write(b"1 2\n")
+    return prepare
+
+
+def link_to(name, target):
+    def prepare(game):
+        if os.path.lexists(game.path(name)):
+            os.remove(game.path(name))
+        os.symlink(target, game.path(name))
+    return prepare
+
+
+def sparse(name, size):
+    def prepare(game):
+        with open(game.path(name), "ab") as f:
+            f.truncate(size)
+    return prepare
 
 
 def track_then(tail):
@@ -98,7 +151,7 @@ CASES = {
     "track read-only": dict(
         prepare=read_only_for_nobody("data/coords.dat"), as_nobody=True,
         lines=read_failure("data/coords.dat", not_found("data/coords.dat") + "!")[:5], code=1,
-        stderr=REFUSAL,
+        stderr="Datei data/coords.dat kann nicht geoeffnet werden: Permission denied\n" + REFUSAL,
         log=[not_found("data/coords.dat"), "Datei data/coords.dat enthaelt keine Spielfelder"]),
     "track with a stray word after its fields": dict(
         prepare=track_then(b"zwanzig 30\n"),
@@ -119,9 +172,13 @@ CASES = {
         prepare=removing("data/coords-blau.dat"),
         lines=read_failure("data/coords-blau.dat", not_found("data/coords-blau.dat") + "!"),
         code=0, log=[not_found("data/coords-blau.dat")]),
-    "a million track fields": dict(
-        prepare=lambda game: game.write("data/coords.dat", million_pairs()),
-        lines=START, code=0, log=[]),
+    "track file at the size limit": dict(
+        prepare=writing("data/coords.dat", pairs_of_size(LIMIT)), lines=START, code=0, log=[]),
+    "track file just over the size limit": dict(
+        prepare=writing("data/coords.dat", pairs_of_size(LIMIT) + b" "),
+        lines=read_failure("data/coords.dat", too_large("data/coords.dat") + "!")[:5], code=1,
+        stderr=REFUSAL,
+        log=[too_large("data/coords.dat"), "Datei data/coords.dat enthaelt keine Spielfelder"]),
     # The player file.
     "player file of junk bytes": dict(
         prepare=writing("data/player.dat", bytes(range(256)) * 3),
@@ -157,13 +214,38 @@ CASES = {
         lines=["Log-Datei geladen"] + [not_found(name) + "!" for name in DATA_FILES[:1] +
                                        ["data/coords-blau.dat", "data/coords-rot.dat",
                                         "data/player.dat"]],
-        code=1, stderr=REFUSAL, log=None),
+        code=1, stderr=LOST_LOG.format("No such file or directory") + REFUSAL, log=None),
     "log that nobody may write": dict(
         prepare=both(removing("data/coords-rot.dat"), read_only_for_nobody("data/log.txt")),
         as_nobody=True,
         lines=read_failure("data/coords-rot.dat", not_found("data/coords-rot.dat") + "!"),
-        code=0, log=[]),
+        code=0, stderr=LOST_LOG.format("Permission denied"), log=[]),
 }
+
+
+def special_file_cases():
+    """Each data file as a FIFO, a folder, /dev/zero and a sparse 4 GiB file: each is refused at
+    once with its own line. Without a track the game cannot start; the others it can."""
+    kinds = {
+        "a FIFO": (fifo, not_regular),
+        "a folder": (directory, not_regular),
+        "a link to /dev/zero": (lambda name: link_to(name, "/dev/zero"), not_regular),
+        "a sparse 4 GiB file": (lambda name: sparse(name, 4 << 30), too_large),
+    }
+    cases = {}
+    for name in DATA_FILES:
+        for kind, (make, line) in kinds.items():
+            console = line(name) + "!"
+            if name == "data/coords.dat":
+                case = dict(lines=read_failure(name, console)[:5], code=1, stderr=REFUSAL,
+                            log=[line(name), "Datei data/coords.dat enthaelt keine Spielfelder"])
+            else:
+                case = dict(lines=read_failure(name, console), code=0, log=[line(name)])
+            cases[f"{name} as {kind}"] = dict(prepare=make(name), **case)
+    return cases
+
+
+CASES.update(special_file_cases())
 
 
 class BadInput(e2e.GameTest):
@@ -185,15 +267,19 @@ class BadInput(e2e.GameTest):
         self.check_files(case, before, self.files(game))
 
     def run_in_window(self, game, case):
+        started = time.monotonic()
         game.start(as_nobody=case.get("as_nobody", False))
         game.expect(case["lines"])
         if case["code"] == 0:
+            self.assertLess(time.monotonic() - started, START_SECONDS)
             game.window()
+            self.assertLess(peak_memory_mib(game.process.pid), PEAK_MIB)
             self.quit_with_escape(game)
-            self.assertEqual(game.stderr, b"")
+            self.assertEqual(game.stderr.decode("cp1252"), case.get("stderr", ""))
         else:
             self.assertEqual(game.rest_of_output(), [])
             self.assertEqual(game.wait(), 1)
+            self.assertLess(time.monotonic() - started, START_SECONDS)
             stderr = game.stderr.decode("cp1252")
             if "stderr" in case:
                 self.assertEqual(stderr, case["stderr"])
@@ -225,16 +311,41 @@ class BadInput(e2e.GameTest):
 
     @staticmethod
     def files(game):
-        """Every file of the game's folder but the program, by its path inside the folder."""
+        """Every entry of the game's folder but the program, by its path inside the folder:
+        the content of a small regular file, a description of anything else."""
         found = {}
-        for folder, _, names in os.walk(game.folder):
-            for name in names:
+        for folder, dirs, names in os.walk(game.folder):
+            for name in names + dirs:
                 path = os.path.join(folder, name)
                 relative = os.path.relpath(path, game.folder)
                 if relative != "data/MOX.exe":
-                    with open(path, "rb") as f:
-                        found[relative] = f.read()
+                    found[relative] = describe(path)
         return found
+
+
+def describe(path):
+    info = os.lstat(path)
+    if stat.S_ISLNK(info.st_mode):
+        return f"link to {os.readlink(path)}"
+    if not stat.S_ISREG(info.st_mode):
+        return f"kind {stat.S_IFMT(info.st_mode):o}"
+    if info.st_size > 16 << 20:
+        return f"{info.st_size} bytes"
+    with open(path, "rb") as f:
+        return f.read()
+
+
+# Far above what the game needs (about 30 MiB plain, more under the sanitizers), far below
+# what reading /dev/zero or a large file whole would take.
+PEAK_MIB = 256
+
+
+def peak_memory_mib(pid):
+    with open(f"/proc/{pid}/status") as status:
+        for line in status:
+            if line.startswith("VmHWM:"):
+                return int(line.split()[1]) / 1024
+    raise AssertionError("no VmHWM")
 
 
 if __name__ == "__main__":

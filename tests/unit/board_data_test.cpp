@@ -2,6 +2,7 @@
 // and what a failure leaves in the console, the log and the lists.
 #include "board_data.h"
 #include "board_queries.h"
+#include "data_file.h"
 #include "player.h"
 #include "sdl_fixture.h"
 
@@ -243,8 +244,10 @@ TEST_F(Readers, AReadOnlyFileIsRefusedLikeAMissingOne)
         if (getuid() == 0 && (setgid(nobody->pw_gid) != 0 || setuid(nobody->pw_uid) != 0))
             _exit(3);
         std::FILE* out = std::freopen("captured.txt", "w", stdout);
+        std::FILE* err = std::freopen("errors.txt", "w", stderr);
         readBlueFields();
         std::fflush(out);
+        std::fflush(err);
         _exit(blueFieldX.empty() ? 0 : 4);
     }
     int status = 0;
@@ -255,6 +258,39 @@ TEST_F(Readers, AReadOnlyFileIsRefusedLikeAMissingOne)
               "Datei data/coords-blau.dat konnte nicht gefunden werden!\n");
     EXPECT_EQ(folder.read("data/log.txt"),
               "Datei data/coords-blau.dat konnte nicht gefunden werden\n");
+    // The words of a missing file stay; the real cause goes to standard error.
+    EXPECT_EQ(folder.read("errors.txt"),
+              "Datei data/coords-blau.dat kann nicht geoeffnet werden: Permission denied\n");
+}
+
+TEST_F(Readers, FilesThatAreNoRegularFileOrTooLargeAreRefused)
+{
+    const struct {
+        void (*reader)();
+        const char* path;
+        const char* target;  // what the data file is made a link to
+        std::string line;
+    } cases[] = {
+        {readCoords, "data/coords.dat", "/dev/zero",
+         "Datei data/coords.dat ist keine gewoehnliche Datei"},
+        {readRedFields, "data/coords-rot.dat", "/tmp",
+         "Datei data/coords-rot.dat ist keine gewoehnliche Datei"},
+        {readBlueFields, "data/coords-blau.dat", "../big",
+         "Datei data/coords-blau.dat ist groesser als 1048576 Bytes"},
+        {readPlayers, "data/player.dat", "../big",
+         "Datei data/player.dat ist groesser als 1048576 Bytes"},
+    };
+    folder.write("big", std::string(kDataFileLimit + 1, '1'));
+    std::string expectedLog;
+    for (const auto& c : cases) {
+        ASSERT_EQ(symlink(c.target, c.path), 0);
+        EXPECT_EQ(run(c.reader), c.line + "!\n");
+        expectedLog += c.line + "\n";
+    }
+    EXPECT_EQ(folder.read("data/log.txt"), expectedLog);
+    EXPECT_TRUE(trackX.empty() && redFieldX.empty() && blueFieldX.empty());
+    EXPECT_EQ(player1Letters, (Ints{0}));
+    EXPECT_EQ(player2Letters, (Ints{0}));
 }
 
 TEST(PlaceOnField, ReadsNoEntryOutsideTheTrack)

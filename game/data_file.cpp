@@ -1,0 +1,80 @@
+#include "data_file.h"
+
+#include <cerrno>
+#include <cstdint>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+DataFile outcome(DataFileOutcome what, int error = 0)
+{
+    DataFile file;
+    file.outcome = what;
+    file.error = error;
+    return file;
+}
+
+// Reads until the end of the file, or until one byte more than limit shows the file too large
+// (it may have grown since its size was looked at).
+DataFile readWhole(int fd, size_t size, size_t limit)
+{
+    DataFile file;
+    file.outcome = DataFileOutcome::read;
+    file.content.resize(size < limit ? size + 1 : limit + 1);
+    size_t got = 0;
+    while (got <= limit) {
+        if (got == file.content.size())
+            file.content.resize(limit + 1);
+        ssize_t n = read(fd, &file.content[got], file.content.size() - got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return outcome(DataFileOutcome::readFailed, errno);
+        if (n == 0)
+            break;
+        got += size_t(n);
+    }
+    if (got > limit)
+        return outcome(DataFileOutcome::tooLarge);
+    file.content.resize(got);
+    // Only a file that grew while it was read leaves much more room than it fills.
+    if (file.content.capacity() > 2 * got + 4096)
+        file.content.shrink_to_fit();
+    return file;
+}
+
+} // namespace
+
+DataFile readDataFile(const char* path, size_t limit)
+{
+    // Looked at before the open, so that no device is ever opened (opening one can have
+    // effects of its own); the open below then checks the file it really got.
+    struct stat info;
+    if (stat(path, &info) == 0 && !S_ISREG(info.st_mode))
+        return outcome(DataFileOutcome::notRegular);
+
+    // Non-blocking, so that a FIFO swapped in after the look above is refused, not waited on.
+    int fd = open(path, O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        int error = errno;
+        if (error == ENOENT || error == ENOTDIR)
+            return outcome(DataFileOutcome::missing);
+        if (error == EISDIR || error == ENXIO)
+            return outcome(DataFileOutcome::notRegular);
+        return outcome(DataFileOutcome::notOpened, error);
+    }
+    DataFile file;
+    if (fstat(fd, &info) != 0)
+        file = outcome(DataFileOutcome::readFailed, errno);
+    else if (!S_ISREG(info.st_mode))
+        file = outcome(DataFileOutcome::notRegular);
+    else if (info.st_size < 0 || uint64_t(info.st_size) > limit)
+        file = outcome(DataFileOutcome::tooLarge);
+    else
+        file = readWhole(fd, size_t(info.st_size), limit);
+    close(fd);
+    return file;
+}

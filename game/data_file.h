@@ -1,0 +1,32 @@
+// Reading one of the game's data files whole, without ever blocking on it or holding more of
+// it in memory than a board or a pair of names can need.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+// The largest data file read. A track of 19 fields takes under 500 bytes and the launcher
+// writes two names typed into edit fields; 1 MiB is thousands of times either, yet reading it
+// stays a matter of milliseconds and a few MiB of memory whatever the file holds.
+inline constexpr size_t kDataFileLimit = size_t(1) << 20;
+
+enum class DataFileOutcome {
+    read,         // content holds the whole file
+    missing,      // no such file (or no such folder)
+    notOpened,    // it exists but could not be opened for update; error says why
+    notRegular,   // a folder, FIFO, device or socket: refused without reading from it
+    tooLarge,     // more than the limit
+    readFailed,   // opened, but reading failed; error says why
+};
+
+struct DataFile {
+    DataFileOutcome outcome = DataFileOutcome::missing;
+    int error = 0;        // errno for notOpened and readFailed
+    std::string content;  // the whole file, only when read
+};
+
+// Opens path for update, as the game always has ("r+": read and write, neither created nor
+// truncated, so a file the game may not write counts as unreadable), but only a regular
+// file, never blocking, and reads it whole if it holds at most limit bytes. Nothing is
+// written to it; it is closed before this returns.
+DataFile readDataFile(const char* path, size_t limit = kDataFileLimit);

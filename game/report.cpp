@@ -1,0 +1,28 @@
+#include "report.h"
+
+#include "console.h"
+#include "log_file.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+void reportOnConsole(const std::string& logLine)
+{
+    appendLogLine(logLine);
+    printLine(logLine + "!");
+}
+
+void reportOnStandardError(const std::string& errorLine, const std::string& logLine)
+{
+    if (!logLine.empty())
+        appendLogLine(logLine);
+    std::fwrite(errorLine.data(), 1, errorLine.size(), stderr);
+    std::fputc('\n', stderr);
+    std::fflush(stderr);
+}
+
+void exitWithError(const std::string& errorLine, const std::string& logLine)
+{
+    reportOnStandardError(errorLine, logLine);
+    std::exit(1);
+}

@@ -1,0 +1,17 @@
+// How the game reports a failure: the line the players see, on the console or on standard
+// error, together with its line in data/log.txt, so that neither is ever written alone.
+#pragma once
+
+#include <string>
+
+// A data file that could not be read: logLine goes to the log, then the same line with an
+// exclamation mark to the console; start-up goes on.
+void reportOnConsole(const std::string& logLine);
+
+// A failure shown on standard error as errorLine (without its line end); logLine, when not
+// empty, goes to the log first.
+void reportOnStandardError(const std::string& errorLine, const std::string& logLine = "");
+
+// A failure the game cannot start after: reported as above, then the process ends with
+// exit code 1.
+[[noreturn]] void exitWithError(const std::string& errorLine, const std::string& logLine = "");
