@@ -11,10 +11,14 @@ import unittest
 
 from PIL import Image
 
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+import picture_table  # noqa: E402
+
 ROOT = os.environ.get("MOX_SOURCE_DIR") or os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 KEY = (0, 0, 50)
 
-# File, picture size, cell size, and the cells the game draws: (column, row y) of each.
+# Each sheet whose key colour the game makes transparent: file, picture size, cell size, and
+# the cells the game draws: (column, row y) of each.
 SHEETS = [
     ("gfx/wuerfelaugen.bmp", (600, 200), (100, 100), [(c, y) for c in range(6) for y in (0, 100)]),
     ("gfx/wuerfel.bmp", (188, 88), (94, 88), [(0, 0), (1, 0)]),
@@ -37,10 +41,9 @@ WINNER_AT = (150, 105)
 # The end menu's click rectangles in window pixels, inclusive bounds.
 END_BUTTONS = {"Neues Spiel": (291, 432, 387, 486), "Beenden": (415, 432, 512, 486)}
 
-GENERATED = ["data/coords.dat", "data/coords-rot.dat", "data/coords-blau.dat", "gfx/map.JPG",
-             "gfx/wuerfelaugen.bmp", "gfx/wuerfel.bmp", "gfx/player1.bmp", "gfx/player2.bmp",
-             "gfx/RotBlauFeld.bmp", "gfx/wuerfelani.bmp", "gfx/gewinner.bmp",
-             "launcher/res/background.bmp", "launcher/res/launcher.ico"]
+GENERATED = (["data/coords.dat", "data/coords-rot.dat", "data/coords-blau.dat"]
+             + [row.path for row in picture_table.pictures()]
+             + ["launcher/res/background.bmp", "launcher/res/launcher.ico"])
 
 
 def path(name):
@@ -81,6 +84,10 @@ def field_box(point):
 
 
 class SheetFiles(unittest.TestCase):
+    def test_every_keyed_picture_of_the_game_is_checked_here(self):
+        keyed = [row.path for row in picture_table.pictures() if row.colour_key == "keyed"]
+        self.assertEqual(keyed, [name for name, _, _, _ in SHEETS])
+
     def test_sheets_are_uncompressed_24_bit_bitmaps_of_the_right_size(self):
         for name, size, _, _ in SHEETS:
             with self.subTest(name):

@@ -14,6 +14,7 @@ import unittest
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 from xharness import Failure, Picture, Xvfb, parse_ppm, read_picture, run  # noqa: E402,F401
 import xharness  # noqa: E402
+import picture_table  # noqa: E402
 
 CAPTION = "MOX ~ Das Tolomax"
 KEY_COLOUR = (0, 0, 50)
@@ -65,6 +66,7 @@ DIE_BUTTON = (680, 240)
 NEW_GAME_BUTTON = (340, 460)
 QUIT_BUTTON = (460, 460)
 NEUTRAL_POINT = (20, 20)
+OFF_BOARD = [(-100, -100), (-200, -200), (-300, -300)]
 
 # Only read by the sanitizer build of the game.
 LSAN_SUPPRESSIONS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "lsan.supp")
@@ -84,8 +86,7 @@ def read_pairs(path):
 class Art:
     """The staged folder's track, fields and pictures, read once per test process."""
 
-    SHEETS = ["map.JPG", "wuerfelaugen.bmp", "wuerfel.bmp", "player1.bmp", "player2.bmp",
-              "RotBlauFeld.bmp", "wuerfelani.bmp", "gewinner.bmp"]
+    SHEETS = [os.path.basename(row.path) for row in picture_table.pictures()]
     _cache = {}
 
     def __init__(self, folder):
@@ -111,6 +112,11 @@ class Art:
     def point(self, field):
         return self.track[min(field, len(self.track) - 1)]
 
+    def standing_point(self, field):
+        """Where a piece ends its move: a winner, the only piece on field 18, stands on the
+        track's last entry."""
+        return self.track[-1] if field >= 18 else self.point(field)
+
     def move(self, player, start, roll):
         """The lines a roll prints after "Es wurde eine N gewuerfelt", and the field it ends on."""
         lines = []
@@ -124,7 +130,7 @@ class Art:
         if field > 17:
             field = 18
             lines.append(f"Player {player} hat gewonnen")
-        x, y = self.point(field)
+        x, y = self.standing_point(field)
         lines.append(f"Player {player} auf {field}: {x}, {y}")
         return lines, field
 
@@ -170,9 +176,9 @@ class Frame:
         self.cell("wuerfelaugen.bmp", face - 1, 0 if player == 1 else 100, 100, 100, 620, 340)
 
     def pieces(self, field1, letter1, field2, letter2):
-        x, y = self.art.point(field1)
+        x, y = self.art.standing_point(field1)
         self.cell("player1.bmp", letter1, 0, 30, 30, x + 15, y + 40)
-        x, y = self.art.point(field2)
+        x, y = self.art.standing_point(field2)
         self.cell("player2.bmp", letter2, 0, 30, 30, x + 55, y + 40)
 
     def landed_die(self, face, player):
@@ -298,22 +304,6 @@ class Game:
             if predicate(taken[-1]):
                 return taken
 
-    def quiet_for(self, seconds):
-        """The lines printed within the given time; normally expected to be none."""
-        taken = []
-        deadline = time.monotonic() + seconds
-        while (left := deadline - time.monotonic()) > 0:
-            try:
-                line = self._queue.get(timeout=left)
-            except queue.Empty:
-                break
-            if line is None:
-                self._queue.put(None)
-                break
-            self.lines.append(line)
-            taken.append(line)
-        return taken
-
     def rest_of_output(self, timeout=LINE_TIMEOUT):
         taken = []
         while True:
@@ -364,6 +354,12 @@ class Game:
             clicks += ["click", str(button)]
         self.xdotool("mousemove", "--window", self.window(), str(point[0]), str(point[1]),
                      *clicks)
+
+    def input(self, point, *actions):
+        """Moves the pointer to point in the window, then sends the xdotool actions ("click",
+        "1", "key", "Escape", ...) in one call, so that they arrive together."""
+        self.xdotool("mousemove", "--window", self.window(), str(point[0]), str(point[1]),
+                     *actions)
 
     def key(self, name):
         # Without a window manager the focus follows the pointer.
@@ -417,6 +413,27 @@ class GameTest(unittest.TestCase):
         game.expect(STARTUP_LINES)
         game.window()
         return game
+
+    def started_on_board(self, track=None, red=None, blue=None):
+        """A started game on another board: the points given replace the staged track, red
+        or blue fields, and the model of the rules follows them."""
+        self.art = self.art.with_fields(track or self.art.track,
+                                        self.art.red if red is None else red,
+                                        self.art.blue if blue is None else blue)
+        game = self.game()
+        for name, points in (("coords.dat", track), ("coords-rot.dat", red),
+                             ("coords-blau.dat", blue)):
+            if points is not None:
+                game.write("data/" + name, "".join(f"{x} {y}\n" for x, y in points))
+        game.start()
+        game.expect(STARTUP_LINES)
+        game.window()
+        return game
+
+    def started_without_marked_fields(self):
+        """A game whose red and blue fields lie off the track, so that no field effect can
+        drop events in place of the roll."""
+        return self.started_on_board(red=OFF_BOARD, blue=OFF_BOARD)
 
     def roll(self, game, player, fields):
         """Clicks the die and checks the roll's transcript against the rules; returns the

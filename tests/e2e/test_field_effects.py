@@ -3,30 +3,15 @@ the flashing banner over the board and the move by two fields."""
 
 import mox_e2e as e2e
 
-OFF_BOARD = [(-100, -100), (-200, -200), (-300, -300)]
-
-
-def pairs(points):
-    return "".join(f"{x} {y}\n" for x, y in points)
-
-
 class FieldEffects(e2e.GameTest):
 
     def marked_game(self, red, blue):
         """A game on a track whose 19 fields all share one point, red and/or blue."""
         point = self.art.track[0]
         track = [point] * 19
-        red_fields = [point] + OFF_BOARD if red else OFF_BOARD
-        blue_fields = [point] + OFF_BOARD if blue else OFF_BOARD
-        self.art = self.art.with_fields(track, red_fields, blue_fields)
-        game = self.game()
-        game.write("data/coords.dat", pairs(track))
-        game.write("data/coords-rot.dat", pairs(red_fields))
-        game.write("data/coords-blau.dat", pairs(blue_fields))
-        game.start()
-        game.expect(e2e.STARTUP_LINES)
-        game.window()
-        return game
+        off = e2e.OFF_BOARD
+        return self.started_on_board(track, red=[point] + off if red else off,
+                                     blue=[point] + off if blue else off)
 
     def flash_frame(self, die, cell):
         frame = e2e.Frame(self.art)

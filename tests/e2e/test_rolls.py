@@ -17,21 +17,26 @@ class Rolls(e2e.GameTest):
                 break
         self.quit_with_escape(game)
 
-    def test_clicks_during_a_roll_are_dropped(self):
-        game = self.started()
+    def test_clicks_and_keys_during_a_roll_are_dropped(self):
+        # On a board without marked fields only the roll itself can drop them.
+        game = self.started_without_marked_fields()
         game.click(e2e.DIE_BUTTON)
         game.expect(["wuerfeln..."])
-        game.click(e2e.DIE_BUTTON, times=3)
-        game.click(e2e.DIE_BUTTON, button=3)
-        during = game.read_until(lambda line: line.startswith("Player 1 auf "))
-        self.assertEqual(during.count("MAUSKLICK"), 3, game.transcript())
-        self.assertEqual(game.quiet_for(0.5), [])
+        game.input(e2e.DIE_BUTTON, "click", "1", "click", "1", "click", "1", "click", "3",
+                   "key", "Escape")
+        during = game.read_until(lambda line: line.startswith("Es wurde eine "))
+        self.assertEqual(during[:-1], ["MAUSKLICK"] * 3, game.transcript())
+        fields = [0, 0]
+        self.finish_roll(game, 1, fields, int(during[-1].split()[3]))
+        # Neither a second roll nor the end came of them: the next roll is player 2's.
+        self.roll(game, 2, fields)
         self.quit_with_escape(game)
 
     def test_right_click_starts_no_roll(self):
         game = self.started()
         game.click(e2e.DIE_BUTTON, button=3)
-        self.assertEqual(game.quiet_for(0.5), [])
+        # The next roll, started by a left click, is the game's first, and the only one.
+        self.roll(game, 1, [0, 0])
         self.quit_with_escape(game)
 
 if __name__ == "__main__":

@@ -27,13 +27,16 @@ class StartAndQuit(e2e.GameTest):
         self.assert_exit(game, 0)
 
     def test_close_request_during_a_roll_is_lost(self):
-        game = self.started()
+        # On a board without marked fields only the roll itself can drop it.
+        game = self.started_without_marked_fields()
+        fields = [0, 0]
         game.click(e2e.DIE_BUTTON)
         game.expect(["wuerfeln..."])
         game.close_request()
-        game.read_until(lambda line: line.startswith("Player 1 auf "))
-        self.assertEqual(game.quiet_for(0.5), [])
-        self.assertIsNone(game.process.poll())
+        value = int(game.next_line().split()[3])
+        self.finish_roll(game, 1, fields, value)
+        # Still playing: the next roll follows, not the shutdown.
+        self.roll(game, 2, fields)
         game.close_request()
         game.expect(e2e.SHUTDOWN_LINES)
         self.assert_exit(game, 0)

@@ -14,9 +14,8 @@ class WholeGame(e2e.GameTest):
         frame.winner(winner, NAMES[winner - 1])
         game.wait_for_screen(frame)
 
+        # The die no longer answers: the next line is the new game's.
         game.click(e2e.DIE_BUTTON)
-        self.assertEqual(game.quiet_for(0.5), [])
-
         game.click(e2e.NEW_GAME_BUTTON)
         game.expect(["Neues Spiel", "Player 1 aufs Startfeld gesetzt",
                      "Player 2 aufs Startfeld gesetzt"])
