@@ -1,8 +1,6 @@
 // The game's running account on standard output: one line per step.
 #pragma once
 
-#include "log_file.h"
-
 #include <string>
 
 // One progress line, flushed at once so the transcript stays in order with the window.

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstring>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -48,33 +49,60 @@ DataFile readWhole(int fd, size_t size, size_t limit)
 
 } // namespace
 
-DataFile readDataFile(const char* path, size_t limit)
+int openRegularFile(const char* path, int access, size_t limit, DataFile& why)
 {
     // Looked at before the open, so that no device is ever opened (opening one can have
     // effects of its own); the open below then checks the file it really got.
     struct stat info;
-    if (stat(path, &info) == 0 && !S_ISREG(info.st_mode))
-        return outcome(DataFileOutcome::notRegular);
-
+    if (stat(path, &info) == 0 && !S_ISREG(info.st_mode)) {
+        why = outcome(DataFileOutcome::notRegular);
+        return -1;
+    }
     // Non-blocking, so that a FIFO swapped in after the look above is refused, not waited on.
-    int fd = open(path, O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    int fd = open(path, access | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
         int error = errno;
         if (error == ENOENT || error == ENOTDIR)
-            return outcome(DataFileOutcome::missing);
-        if (error == EISDIR || error == ENXIO)
-            return outcome(DataFileOutcome::notRegular);
-        return outcome(DataFileOutcome::notOpened, error);
+            why = outcome(DataFileOutcome::missing, ENOENT);
+        else if (error == EISDIR || error == ENXIO)
+            why = outcome(DataFileOutcome::notRegular);
+        else
+            why = outcome(DataFileOutcome::notOpened, error);
+        return -1;
     }
-    DataFile file;
     if (fstat(fd, &info) != 0)
-        file = outcome(DataFileOutcome::readFailed, errno);
+        why = outcome(DataFileOutcome::readFailed, errno);
     else if (!S_ISREG(info.st_mode))
-        file = outcome(DataFileOutcome::notRegular);
+        why = outcome(DataFileOutcome::notRegular);
     else if (info.st_size < 0 || uint64_t(info.st_size) > limit)
-        file = outcome(DataFileOutcome::tooLarge);
+        why = outcome(DataFileOutcome::tooLarge);
     else
-        file = readWhole(fd, size_t(info.st_size), limit);
+        return fd;
+    close(fd);
+    return -1;
+}
+
+std::string causeOf(const DataFile& why, size_t limit)
+{
+    switch (why.outcome) {
+    case DataFileOutcome::notRegular:
+        return "keine gewoehnliche Datei";
+    case DataFileOutcome::tooLarge:
+        return "groesser als " + std::to_string(limit) + " Bytes";
+    default:
+        return std::strerror(why.error);
+    }
+}
+
+DataFile readDataFile(const char* path, size_t limit)
+{
+    DataFile file;
+    int fd = openRegularFile(path, O_RDWR, limit, file);
+    if (fd < 0)
+        return file;
+    struct stat info;
+    file = fstat(fd, &info) == 0 ? readWhole(fd, size_t(info.st_size), limit)
+                                 : outcome(DataFileOutcome::readFailed, errno);
     close(fd);
     return file;
 }

@@ -25,6 +25,15 @@ struct DataFile {
     std::string content;  // the whole file, only when read
 };
 
+// Opens path with the given access (O_RDONLY, O_RDWR) only if it is a regular file of at most
+// limit bytes, without blocking and without ever opening a device. Returns the descriptor,
+// or -1 with why.outcome and why.error saying why. Used by the picture loaders as well.
+int openRegularFile(const char* path, int access, size_t limit, DataFile& why);
+
+// Why a file was not read, in a few words ("No such file or directory", "keine gewoehnliche
+// Datei"); the readers have their own lines, this is for the loaders' error text.
+std::string causeOf(const DataFile& why, size_t limit);
+
 // Opens path for update, as the game always has ("r+": read and write, neither created nor
 // truncated, so a file the game may not write counts as unreadable), but only a regular
 // file, never blocking, and reads it whole if it holds at most limit bytes. Nothing is

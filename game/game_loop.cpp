@@ -65,6 +65,9 @@ void handleEvents(GameState& s)
             break;
         }
     }
+    // A stop signal ends the game like Escape, also when it came during a roll.
+    if (stopRequested())
+        s.running = false;
 }
 
 void runPass(GameState& s)

@@ -7,8 +7,8 @@
 // "Neues Spiel"; the names and the random sequence carry over.
 void resetGame(GameState& state);
 
-// Takes every pending event: the close button and Escape stop the loop, a left press is
-// remembered and, after a win, answers the end menu.
+// Takes every pending event: the close button, Escape and a stop signal end the loop, a left
+// press is remembered and, after a win, answers the end menu.
 void handleEvents(GameState& state);
 
 // One pass: events, a roll when the die button was clicked, the frame, a 50 ms pause. The

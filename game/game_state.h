@@ -6,6 +6,7 @@
 #include "board_layout.h"
 #include "pictures.h"
 #include "player.h"
+#include "stop_signals.h"
 #include "turn_order.h"
 
 #include <SDL/SDL.h>
@@ -35,8 +36,8 @@ struct GameState {
     Pictures pictures;
     std::optional<FrameContent> shownFrame;  // as the window shows it now; none yet
     // The animations' pauses go through here, so that tests can play a whole game without
-    // waiting for it.
-    void (*pause)(Uint32 ms) = SDL_Delay;
+    // waiting for it. They end early once a stop signal has arrived.
+    void (*pause)(Uint32 ms) = pauseUnlessStopping;
 };
 
 // The piece of player 1 or 2.

@@ -3,24 +3,26 @@
 #include "console.h"
 #include "game_loop.h"
 #include "game_state.h"
+#include "log_file.h"
 #include "pictures.h"
+#include "report.h"
+#include "stop_signals.h"
 
 #include <SDL/SDL.h>
 
 #include <malloc.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <string>
 
 namespace {
 
 constexpr const char* kCaption = "MOX ~ Das Tolomax";
 
-void fail(const char* format)
+[[noreturn]] void failWithSdlError(const char* text)
 {
-    std::fprintf(stderr, format, SDL_GetError());
-    std::exit(1);
+    exitWithError(std::string(text) + SDL_GetError());
 }
 
 // Without a single track field the pieces have nowhere to stand; better to say so than to
@@ -29,15 +31,19 @@ void refuseWithoutTrack()
 {
     if (!trackX.empty() && !trackY.empty())
         return;
-    std::fprintf(stderr, "Keine Spielfelder in %s - das Spiel kann nicht starten\n", kTrackPath);
-    appendLogLine(std::string("Datei ") + kTrackPath + " enthaelt keine Spielfelder");
-    std::exit(1);
+    exitWithError(std::string("Keine Spielfelder in ") + kTrackPath +
+                      " - das Spiel kann nicht starten",
+                  std::string("Datei ") + kTrackPath + " enthaelt keine Spielfelder");
 }
 
 } // namespace
 
 int main(int, char**)
 {
+    // Before SDL starts, which then leaves these handlers in place. A signal at any moment
+    // from here on ends the game at the next pass of the loop, with the usual shutdown.
+    catchStopSignals();
+
     // Each picture is read into one large buffer and converted into another. Kept on the heap
     // rather than in fresh mappings, a freed buffer serves the next picture, which spares the
     // first touch of new pages that dominates start-up on virtual machines.
@@ -45,8 +51,8 @@ int main(int, char**)
     mallopt(M_TRIM_THRESHOLD, 64 << 20);
 
     // Kept open for the whole run but never written: the readers and loaders append through
-    // streams of their own.
-    std::FILE* log = std::fopen(kLogPath, "a");
+    // descriptors of their own.
+    int log = openLog();
     printLine("Log-Datei geladen");
 
     readCoords();
@@ -57,13 +63,13 @@ int main(int, char**)
 
     printLine("Initialisiere SDL...");
     if (SDL_Init(SDL_INIT_VIDEO) < 0)
-        fail("SDL konnte nicht initialisiert werden: %s\n");
+        failWithSdlError("SDL konnte nicht initialisiert werden: ");
     printLine("SDL wurde erfolgreich initialisiert");
     printLine("Setze Bildschirmmodus...");
     GameState state;
     state.pictures.screen = SDL_SetVideoMode(kWindowWidth, kWindowHeight, 0, 0);
     if (!state.pictures.screen)
-        fail("Konnte Bildschirmmodus nicht setzen: %s\n");
+        failWithSdlError("Konnte Bildschirmmodus nicht setzen: ");
     printLine("Bildschirmmodus erfolgreich gesetzt.");
     SDL_WM_SetCaption(kCaption, nullptr);
 
@@ -79,8 +85,7 @@ int main(int, char**)
     runGameLoop(state);
 
     freePictures(state.pictures);
-    if (log)
-        std::fclose(log);
+    closeLog(log);
     printLine("Log-Datei geschlossen");
     printLine("Programm wurde erfolgreich beendet!");
     std::atexit(SDL_Quit);

@@ -14,11 +14,11 @@ void reportOnConsole(const std::string& logLine)
 
 void reportOnStandardError(const std::string& errorLine, const std::string& logLine)
 {
-    if (!logLine.empty())
-        appendLogLine(logLine);
     std::fwrite(errorLine.data(), 1, errorLine.size(), stderr);
     std::fputc('\n', stderr);
     std::fflush(stderr);
+    if (!logLine.empty())
+        appendLogLine(logLine);
 }
 
 void exitWithError(const std::string& errorLine, const std::string& logLine)

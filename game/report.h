@@ -5,11 +5,11 @@
 #include <string>
 
 // A data file that could not be read: logLine goes to the log, then the same line with an
-// exclamation mark to the console; start-up goes on.
+// exclamation mark to the console; start-up goes on. The data readers use this.
 void reportOnConsole(const std::string& logLine);
 
 // A failure shown on standard error as errorLine (without its line end); logLine, when not
-// empty, goes to the log first.
+// empty, then goes to the log.
 void reportOnStandardError(const std::string& errorLine, const std::string& logLine = "");
 
 // A failure the game cannot start after: reported as above, then the process ends with

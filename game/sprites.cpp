@@ -1,7 +1,8 @@
 #include "sprites.h"
 
 #include "board_layout.h"
-#include "console.h"
+#include "data_file.h"
+#include "report.h"
 
 #include <SDL/SDL_image.h>
 
@@ -10,6 +11,9 @@
 #include <cstring>
 #include <cstdlib>
 #include <string>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -33,29 +37,42 @@ void blitSheetCell(SDL_Surface* target, SDL_Surface* sheet, const SheetCells& ce
     SDL_UpperBlit(sheet, &source, target, &destination);
 }
 
-void failLoad(std::FILE* log, const char* path, const char* predicate)
+// The largest picture file loaded: the biggest sheet takes under 1.5 MB, and a whole window
+// of 32-bit pixels as a bitmap under 2 MB.
+constexpr size_t kPictureFileLimit = size_t(32) << 20;
+
+[[noreturn]] void failLoad(const char* path, const char* predicate)
 {
-    std::fprintf(stderr, "%s %s: %s\n", path, predicate, SDL_GetError());
-    if (log) {
-        std::fprintf(log, "Datei %s %s\n", path, predicate);
-        std::fflush(log);
-        std::fclose(log);
-    }
-    std::exit(1);
+    exitWithError(std::string(path) + " " + predicate + ": " + SDL_GetError(),
+                  std::string("Datei ") + path + " " + predicate);
 }
 
-SDL_Surface* convertToScreen(std::FILE* log, const char* path, SDL_Surface* loaded)
+// The picture file, opened only if it is a regular file within the limit, so that a FIFO or a
+// device in its place fails the load instead of holding start-up or filling memory.
+SDL_RWops* openPicture(const char* path)
+{
+    DataFile why;
+    int fd = openRegularFile(path, O_RDONLY, kPictureFileLimit, why);
+    std::FILE* file = fd < 0 ? nullptr : fdopen(fd, "rb");
+    if (!file) {
+        if (fd >= 0)
+            close(fd);
+        SDL_SetError("%s", causeOf(why, kPictureFileLimit).c_str());
+        return nullptr;
+    }
+    return SDL_RWFromFP(file, 1);
+}
+
+SDL_Surface* convertToScreen(const char* path, SDL_Surface* loaded)
 {
     if (!loaded)
-        failLoad(log, path, "konnte nicht geladen werden");
+        failLoad(path, "konnte nicht geladen werden");
     SDL_Surface* screen = SDL_GetVideoSurface();
     SDL_Surface* converted =
         screen ? SDL_ConvertSurface(loaded, screen->format, screen->flags) : nullptr;
     SDL_FreeSurface(loaded);
     if (!converted)
-        failLoad(log, path, "konnte nicht ins Bildschirmformat konvertiert werden");
-    if (log)
-        std::fclose(log);
+        failLoad(path, "konnte nicht ins Bildschirmformat konvertiert werden");
     return converted;
 }
 
@@ -63,14 +80,14 @@ SDL_Surface* convertToScreen(std::FILE* log, const char* path, SDL_Surface* load
 
 SDL_Surface* loadImage(const char* path)
 {
-    std::FILE* log = std::fopen(kLogPath, "a");
-    return convertToScreen(log, path, IMG_Load(path));
+    SDL_RWops* file = openPicture(path);
+    return convertToScreen(path, file ? IMG_Load_RW(file, 1) : nullptr);
 }
 
 SDL_Surface* loadBitmap(const char* path)
 {
-    std::FILE* log = std::fopen(kLogPath, "a");
-    return convertToScreen(log, path, SDL_LoadBMP_RW(SDL_RWFromFile(path, "rb"), 1));
+    SDL_RWops* file = openPicture(path);
+    return convertToScreen(path, file ? SDL_LoadBMP_RW(file, 1) : nullptr);
 }
 
 // SDL copies an opaque picture of the target's own format with non-temporal stores, which

@@ -12,6 +12,7 @@ MOX_PACKAGES=(
   xvfb xdotool imagemagick x11-utils x11-xkb-utils
   python3 python3-pil fonts-dejavu-core
   clang libclang-rt-14-dev valgrind libxdamage-dev
+  libsdl1.2-compat
 )
 
 mox_install_packages() {

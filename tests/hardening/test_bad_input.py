@@ -4,6 +4,7 @@ must leave every file as it was, data/log.txt only appended to."""
 
 import os
 import shutil
+import signal
 import stat
 import subprocess
 import sys
@@ -17,6 +18,7 @@ EARLIER_LOG = b"Zeile von frueher\n"
 START = e2e.STARTUP_LINES
 REFUSAL = "Keine Spielfelder in data/coords.dat - das Spiel kann nicht starten\n"
 LOST_LOG = "Log-Datei data/log.txt kann nicht beschrieben werden: {}\n"
+UNCHANGED = "unchanged"
 DATA_FILES = ["data/coords.dat", "data/coords-rot.dat", "data/coords-blau.dat",
               "data/player.dat"]
 
@@ -115,6 +117,11 @@ def link_to(name, target):
             os.remove(game.path(name))
         os.symlink(target, game.path(name))
     return prepare
+
+
+def large(size, tail):
+    """What describe() gives for a large file of that size ending in tail."""
+    return ("large", size, tail)
 
 
 def sparse(name, size):
@@ -245,7 +252,75 @@ def special_file_cases():
     return cases
 
 
+def special_log_cases():
+    """data/log.txt as a FIFO (with and without a reader), a folder, /dev/zero and a sparse
+    4 GiB file, while the red fields are missing: the game never waits on the log, writes only
+    to a regular file, and says once on standard error that the line was lost."""
+    prepare_red = removing("data/coords-rot.dat")
+    lines = read_failure("data/coords-rot.dat", not_found("data/coords-rot.dat") + "!")
+    red_line = not_found("data/coords-rot.dat") + "\n"
+    lost = LOST_LOG.format("keine gewoehnliche Datei")
+    return {
+        "log as a FIFO without a reader": dict(
+            prepare=both(prepare_red, fifo("data/log.txt")), lines=lines, code=0,
+            stderr=LOST_LOG.format("No such device or address"), log=UNCHANGED),
+        "log as a FIFO with a reader": dict(
+            prepare=both(prepare_red, fifo("data/log.txt")), fifo_reader="data/log.txt",
+            lines=lines, code=0, stderr=lost, log=UNCHANGED),
+        "log as a folder": dict(
+            prepare=both(prepare_red, directory("data/log.txt")), lines=lines, code=0,
+            stderr=LOST_LOG.format("Is a directory"), log=UNCHANGED),
+        "log as a link to /dev/zero": dict(
+            prepare=both(prepare_red, link_to("data/log.txt", "/dev/zero")), lines=lines,
+            code=0, stderr=lost, log=UNCHANGED),
+        "log as a sparse 4 GiB file": dict(
+            prepare=both(prepare_red, sparse("data/log.txt", 4 << 30)), lines=lines, code=0,
+            log=large((4 << 30) + len(red_line), red_line.encode())),
+    }
+
+
+def special_picture_cases():
+    """A picture as a FIFO or /dev/zero fails its load at once, like a missing one."""
+    return {
+        f"gfx/wuerfel.bmp as {kind}": dict(
+            prepare=make("gfx/wuerfel.bmp"), lines=START[:START.index("wuerfelaugen.bmp geladen") + 1],
+            code=1, stderr="gfx/wuerfel.bmp konnte nicht geladen werden: keine gewoehnliche Datei\n",
+            log=["Datei gfx/wuerfel.bmp konnte nicht geladen werden"])
+        for kind, make in [("a FIFO", fifo), ("a link to /dev/zero",
+                                               lambda name: link_to(name, "/dev/zero"))]
+    }
+
+
 CASES.update(special_file_cases())
+CASES.update(special_log_cases())
+CASES.update(special_picture_cases())
+
+
+# How long the game may take to end after a stop signal, and the sanitizer build's slowness.
+STOP_SECONDS = 2.0
+SLOWNESS = 2.0 if os.environ.get("MOX_SANITIZED") else 1.0
+SDL12_COMPAT = "/usr/lib/x86_64-linux-gnu/sdl12-compat"
+OFF_BOARD = [(-100, -100), (-200, -200), (-300, -300)]
+
+# Each case: the signal, the moment it is sent (after which marker line, and how much later),
+# and whether the game runs on sdl12-compat (SDL 2 underneath) instead of SDL 1.2. A roll and a
+# flash drop every window event, so only the signal itself can end the game there.
+STOP_CASES = {
+    "SIGTERM at start-up": (signal.SIGTERM, "Log-Datei geladen", 0.0, False),
+    "SIGTERM while idle": (signal.SIGTERM, "Start", 0.0, False),
+    "SIGTERM during a roll": (signal.SIGTERM, "wuerfeln...", 0.0, False),
+    "SIGTERM during a flash": (signal.SIGTERM, "P1 ist auf rotem Feld", 0.0, False),
+    "SIGTERM in the pause before the move": (signal.SIGTERM, "P1 ist auf rotem Feld", 1.4,
+                                             False),
+    "SIGINT during a roll": (signal.SIGINT, "wuerfeln...", 0.0, False),
+    "SIGHUP during a flash": (signal.SIGHUP, "P1 ist auf rotem Feld", 0.0, False),
+    "SIGTERM during a roll on sdl12-compat": (signal.SIGTERM, "wuerfeln...", 0.0, True),
+    "SIGINT during a flash on sdl12-compat": (signal.SIGINT, "P1 ist auf rotem Feld", 0.0, True),
+}
+
+
+def pairs(points):
+    return "".join(f"{x} {y}\n" for x, y in points).encode()
 
 
 class BadInput(e2e.GameTest):
@@ -254,6 +329,95 @@ class BadInput(e2e.GameTest):
         for name, case in CASES.items():
             with self.subTest(name):
                 self.check(case)
+
+    def test_stop_signals(self):
+        # A board whose 19 fields share one red point, so that every roll flashes.
+        point = self.art.track[0]
+        track, red = [point] * 19, [point] + OFF_BOARD
+        art = self.art.with_fields(track, red, OFF_BOARD)
+        for name, (signum, marker, delay, compat) in STOP_CASES.items():
+            with self.subTest(name):
+                game = self.game()
+                game.write("data/log.txt", EARLIER_LOG)
+                game.write("data/coords.dat", pairs(track))
+                game.write("data/coords-rot.dat", pairs(red))
+                game.write("data/coords-blau.dat", pairs(OFF_BOARD))
+                before = self.files(game)
+                with library_path(SDL12_COMPAT if compat else None):
+                    game.start()
+                lines = START[:START.index(marker) + 1] if marker in START else START
+                game.expect(lines)
+                if marker not in START:
+                    game.window()
+                    game.click(e2e.DIE_BUTTON)
+                    game.expect(["wuerfeln..."])
+                    if compat:
+                        self.assertIn("libSDL2", maps_of(game.process.pid))
+                    if marker != "wuerfeln...":
+                        game.read_until(lambda line: line.startswith("Es wurde eine "))
+                        game.expect([marker])
+                time.sleep(delay)
+                game.process.send_signal(signum)
+                sent = time.monotonic()
+                self.assertEqual(game.wait(), 0, game.stderr)
+                elapsed = time.monotonic() - sent
+                self.assertLess(elapsed, STOP_SECONDS * SLOWNESS)
+                rest = game.rest_of_output()
+                if marker in START:
+                    self.assertEqual(rest, START[len(lines):] + e2e.SHUTDOWN_LINES)
+                else:
+                    # The roll runs to its end without its pauses; then the game ends.
+                    self.assertEqual(rest[-len(e2e.SHUTDOWN_LINES):], e2e.SHUTDOWN_LINES)
+                    value = int(next(line for line in game.lines
+                                     if line.startswith("Es wurde eine ")).split()[3])
+                    want, _ = art.move(1, 0, value)
+                    self.assertEqual(game.lines[-len(e2e.SHUTDOWN_LINES) - len(want):
+                                                -len(e2e.SHUTDOWN_LINES)], want)
+                self.assertEqual(game.stderr, b"")
+                self.assertEqual(self.files(game), before)
+
+    def test_log_on_a_full_filesystem(self):
+        """A log on a filesystem with room for a few bytes: the line is taken back whole and
+        reported once; with room again, the next run's line follows the earlier ones cleanly."""
+        if os.geteuid() != 0:
+            self.skipTest("mounting a small filesystem needs root")
+        game = self.game()
+        disk = os.path.join(game.tmp, "disk")
+        os.mkdir(disk)
+        subprocess.run(["mount", "-t", "tmpfs", "-o", "size=8k", "tmpfs", disk], check=True)
+        self.addCleanup(subprocess.run, ["umount", disk], check=True)
+        # One page holds the earlier lines with 10 bytes to spare, the filler takes the other.
+        earlier = EARLIER_LOG * 227
+        with open(os.path.join(disk, "log.txt"), "wb") as f:
+            f.write(earlier)
+        with open(os.path.join(disk, "filler"), "wb") as f:
+            f.write(b"x" * 4096)
+        link_to("data/log.txt", os.path.join(disk, "log.txt"))(game)
+        os.remove(game.path("data/coords-rot.dat"))
+        line = not_found("data/coords-rot.dat")
+        lines = read_failure("data/coords-rot.dat", line + "!")
+
+        game.start()
+        game.expect(lines)
+        game.window()
+        self.quit_with_escape(game)
+        self.assertEqual(game.stderr.decode(),
+                         LOST_LOG.format("kein Platz fuer die ganze Zeile"))
+        with open(os.path.join(disk, "log.txt"), "rb") as f:
+            self.assertEqual(f.read(), earlier)
+
+        os.remove(os.path.join(disk, "filler"))
+        again = e2e.Game(self.display)
+        self.addCleanup(again.stop)
+        shutil.rmtree(again.folder)
+        again.folder = game.folder
+        again.start()
+        again.expect(lines)
+        again.window()
+        self.quit_with_escape(again)
+        self.assertEqual(again.stderr, b"")
+        with open(os.path.join(disk, "log.txt"), "rb") as f:
+            self.assertEqual(f.read(), earlier + line.encode() + b"\n")
 
     def check(self, case):
         game = self.game()
@@ -267,6 +431,7 @@ class BadInput(e2e.GameTest):
         self.check_files(case, before, self.files(game))
 
     def run_in_window(self, game, case):
+        reader = FifoReader(game.path(case["fifo_reader"])) if "fifo_reader" in case else None
         started = time.monotonic()
         game.start(as_nobody=case.get("as_nobody", False))
         game.expect(case["lines"])
@@ -276,6 +441,8 @@ class BadInput(e2e.GameTest):
             self.assertLess(peak_memory_mib(game.process.pid), PEAK_MIB)
             self.quit_with_escape(game)
             self.assertEqual(game.stderr.decode("cp1252"), case.get("stderr", ""))
+            if reader:
+                self.assertEqual(reader.take(), b"", "the game wrote into the FIFO")
         else:
             self.assertEqual(game.rest_of_output(), [])
             self.assertEqual(game.wait(), 1)
@@ -289,12 +456,19 @@ class BadInput(e2e.GameTest):
                 self.assertTrue(stderr.endswith("\n"), stderr)
 
     def check_files(self, case, before, after):
-        log = before.pop("data/log.txt", None)
-        if case["log"] is not None:
-            want = log + "".join(line + "\n" for line in case["log"]).encode()
-            self.assertEqual(after.pop("data/log.txt"), want)
+        log_before = before.pop("data/log.txt", None)
+        log_after = after.pop("data/log.txt", None)
+        want = case["log"]
+        if want is None:
+            self.assertIsNone(log_after)
+        elif want == UNCHANGED:
+            self.assertEqual(log_after, log_before)
+        elif isinstance(want, tuple):
+            kind, size, tail = want
+            self.assertEqual(log_after[:2], (kind, size))
+            self.assertTrue(log_after[2].endswith(tail), log_after)
         else:
-            self.assertNotIn("data/log.txt", after)
+            self.assertEqual(log_after, log_before + "".join(line + "\n" for line in want).encode())
         self.assertEqual(sorted(after), sorted(before), "files came or went")
         for name, content in before.items():
             self.assertTrue(after[name] == content, f"{name} changed")
@@ -329,10 +503,55 @@ def describe(path):
         return f"link to {os.readlink(path)}"
     if not stat.S_ISREG(info.st_mode):
         return f"kind {stat.S_IFMT(info.st_mode):o}"
-    if info.st_size > 16 << 20:
-        return f"{info.st_size} bytes"
     with open(path, "rb") as f:
+        if info.st_size > 16 << 20:
+            f.seek(info.st_size - 64)
+            return ("large", info.st_size, f.read())
         return f.read()
+
+
+class library_path:
+    """Runs the games started within it on the given library folder (None: the system's).
+    SDL 2 and the D-Bus connection it opens keep blocks to the end of the process, which the
+    sanitizer build would report as leaks; the game's own memory is checked on SDL 1.2."""
+
+    NAMES = ("LD_LIBRARY_PATH", "ASAN_OPTIONS")
+
+    def __init__(self, folder):
+        self.folder = folder
+
+    def __enter__(self):
+        self.saved = {name: os.environ.get(name) for name in self.NAMES}
+        if self.folder:
+            os.environ["LD_LIBRARY_PATH"] = self.folder
+            os.environ["ASAN_OPTIONS"] = "detect_leaks=0"
+
+    def __exit__(self, *exc):
+        for name, value in self.saved.items():
+            if value is None:
+                os.environ.pop(name, None)
+            else:
+                os.environ[name] = value
+
+
+def maps_of(pid):
+    with open(f"/proc/{pid}/maps") as maps:
+        return maps.read()
+
+
+class FifoReader:
+    """The reading end of a FIFO, held open so that a writer's open would succeed."""
+
+    def __init__(self, path):
+        self.fd = os.open(path, os.O_RDONLY | os.O_NONBLOCK)
+
+    def take(self):
+        try:
+            return os.read(self.fd, 4096)
+        except BlockingIOError:
+            return b""
+        finally:
+            os.close(self.fd)
 
 
 # Far above what the game needs (about 30 MiB plain, more under the sanitizers), far below

@@ -3,6 +3,7 @@
 #include "board_data.h"
 #include "board_queries.h"
 #include "data_file.h"
+#include "log_file.h"
 #include "player.h"
 #include "sdl_fixture.h"
 
@@ -167,10 +168,14 @@ TEST_F(Readers, AMissingLogIsCreated)
     EXPECT_EQ(folder.read("data/log.txt"), "Datei data/coords.dat konnte nicht gefunden werden\n");
 }
 
-TEST_F(Readers, AMissingDataFolderLosesOnlyTheLogLine)
+TEST_F(Readers, AMissingDataFolderLosesTheLogLineWithANotice)
 {
     std::system("rm -rf data");
+    forgetLostLogLines();
+    testing::internal::CaptureStderr();
     EXPECT_EQ(run(readRedFields), "Datei data/coords-rot.dat konnte nicht gefunden werden!\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "Log-Datei data/log.txt kann nicht beschrieben werden: No such file or directory\n");
     EXPECT_FALSE(folder.exists("data"));
 }
 
