@@ -38,24 +38,29 @@ def x_env(display, **extra):
     return env
 
 
-def first_frame_ms(command, folder, display, shim):
-    """Milliseconds from exec to the end of the program's first SDL_UpdateRect."""
+def first_frame(command, folder, display, shim):
+    """Milliseconds from exec to the end of the program's first SDL_UpdateRect, and the
+    program's peak resident memory up to then, in MiB."""
     with tempfile.NamedTemporaryFile(prefix="mox-frame-") as stamp:
         env = x_env(display, LD_PRELOAD=shim, MOX_BENCH_FRAME_FILE=stamp.name)
         start = time.monotonic_ns()
-        subprocess.run(command, cwd=folder, env=env, stdin=subprocess.DEVNULL,
-                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=60)
+        process = subprocess.Popen(command, cwd=folder, env=env, stdin=subprocess.DEVNULL,
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        _, _, usage = os.wait4(process.pid, 0)
+        process.returncode = 0
         shown = int(open(stamp.name).read())
-    return (shown - start) / 1e6
+    return (shown - start) / 1e6, usage.ru_maxrss / 1024
 
 
 def startup(args, folder, display):
+    """Medians of the game's and the floor's start-up times and peak memories."""
     game, bare = [], []
     # Alternating runs, so that a slow moment of the machine hits both alike.
     for _ in range(STARTS):
-        game.append(first_frame_ms(["./data/MOX.exe"], folder, display, args.shim))
-        bare.append(first_frame_ms([args.bare], folder, display, args.shim))
-    return statistics.median(game), statistics.median(bare)
+        game.append(first_frame(["./data/MOX.exe"], folder, display, args.shim))
+        bare.append(first_frame([args.bare], folder, display, args.shim))
+    return ([statistics.median(run[i] for run in game) for i in (0, 1)],
+            [statistics.median(run[i] for run in bare) for i in (0, 1)])
 
 
 def window_shown(args, command, folder, display):
@@ -158,16 +163,19 @@ def main():
         print(f"figure                       {'value':>10}     floor                    "
               f"{'value':>10}     ratio")
         sys.stdout.flush()
-        game_ms, bare_ms = startup(args, folder, display)
+        (game_ms, game_mib), (bare_ms, bare_mib) = startup(args, folder, display)
         row("start-up to first frame", game_ms, "ms", "bare SDL window + board", bare_ms, 1.25)
+        row("peak memory at first frame", game_mib, "MiB", "bare SDL window + board", bare_mib,
+            1.3)
 
         pass_figures = measured([args.bench, "pass", folder], env=x_env(display))
         row("one loop pass (no pause)", pass_figures["pass"], "us", "memcpy of 800x600x4",
             pass_figures["frame_copy"], 2.5)
-        row("a pass that redraws", pass_figures["drawing_pass"], "us", "memcpy of 800x600x4",
+        row("drawing of a whole frame", pass_figures["drawing"], "us", "memcpy of 800x600x4",
             pass_figures["frame_copy"], 2.5)
-        print(f"{'':<28} SDL alone, board copy + window update: {pass_figures['sdl_frame']:.1f} us"
-              f" (the update alone {pass_figures['update']:.1f} us)")
+        print(f"{'':<28} beside it: the window update {pass_figures['update']:.1f} us (the X"
+              f" server's copy), a pass that draws and shows the frame"
+              f" {pass_figures['drawing_pass']:.1f} us")
 
         runs = [idle_cpu(folder, display, xvfb.process.pid) for _ in range(IDLE_RUNS)]
         game_cpu = statistics.median(r[0] for r in runs)
@@ -184,9 +192,11 @@ def main():
 
         if os.path.exists(os.path.join(folder, "MOX_Start")):
             launcher_ms, dialog_ms, text_ms, size = launcher_startup(args, folder, display)
+            # Any window that shows text pays for FLTK's first text, so the floor is a window
+            # of the dialog's size with one labelled button.
             row("launcher start to dialog", launcher_ms, "ms",
-                f"bare FLTK window {size[0]}x{size[1]}", dialog_ms, 1.2)
-            print(f"{'':<28} the same window with one labelled button: {text_ms:.1f} ms")
+                f"FLTK {size[0]}x{size[1]} + button", text_ms, 1.1)
+            print(f"{'':<28} the same window bare, without text: {dialog_ms:.1f} ms")
         else:
             print(f"{'launcher start to dialog':<28} not yet measurable: no MOX_Start "
                   f"in {args.game}")

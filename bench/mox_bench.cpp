@@ -1,11 +1,13 @@
 // The game's own work against plain floors, in one process each:
-//   mox_bench pass GAME_FOLDER     one loop pass (events, frame, update; no pause) against a
-//                                  copy of one 800 x 600 x 4 frame's bytes, and for the
-//                                  reasons SDL's own board copy plus update, and the update
+//   mox_bench pass GAME_FOLDER     an idle loop pass, the drawing of a whole frame, the window
+//                                  update and a pass that draws and shows the frame, each
+//                                  against a copy of one 800 x 600 x 4 frame's bytes
+//   mox_bench draw GAME_FOLDER N   N whole frames drawn, for a profiler
 //   mox_bench reader COORDS_FILE   readCoords on the file against reading it and converting
 //                                  its numbers with strtol
 // Prints "name value unit" lines: medians over repeated batches.
 #include "board_data.h"
+#include "frames.h"
 #include "game_loop.h"
 #include "game_state.h"
 #include "pictures.h"
@@ -66,59 +68,105 @@ double medianMicroseconds(int batches, int perBatch, Work work)
     return times[times.size() / 2];
 }
 
+// Medians of two kinds of work measured in alternating batches, so that a slow moment of the
+// machine hits both alike.
+template <typename Work, typename Floor>
+std::pair<double, double> alternatedMedians(int batches, int perBatch, Work work, Floor floor)
+{
+    std::vector<double> workTimes, floorTimes;
+    auto timeBatch = [perBatch](auto& what) {
+        auto start = Clock::now();
+        for (int i = 0; i < perBatch; ++i)
+            what();
+        std::chrono::duration<double, std::micro> took = Clock::now() - start;
+        return took.count() / perBatch;
+    };
+    for (int b = 0; b < batches; ++b) {
+        workTimes.push_back(timeBatch(work));
+        floorTimes.push_back(timeBatch(floor));
+    }
+    auto median = [](std::vector<double>& times) {
+        std::nth_element(times.begin(), times.begin() + times.size() / 2, times.end());
+        return times[times.size() / 2];
+    };
+    return {median(workTimes), median(floorTimes)};
+}
+
 void keep(const void* p) { asm volatile("" : : "r"(p) : "memory"); }
 
 void noPause(Uint32) {}
 
-int benchPass(const char* folder)
+// The game as start-up leaves it, in a game folder, with a roll shown: the pips panel and the
+// landed die are drawn as well.
+bool startGame(const char* folder, GameState& state)
 {
     if (chdir(folder) != 0) {
         std::perror(folder);
-        return 1;
+        return false;
     }
-    GameState state;
-    {
-        QuietStdout quiet;
-        readCoords();
-        readBlueFields();
-        readRedFields();
-        readPlayers();
-        if (SDL_Init(SDL_INIT_VIDEO) < 0 ||
-            !(state.pictures.screen = SDL_SetVideoMode(800, 600, 0, 0))) {
-            std::fprintf(stderr, "SDL: %s\n", SDL_GetError());
-            return 1;
-        }
-        loadPictures(state.pictures);
-        resetGame(state);
+    QuietStdout quiet;
+    readCoords();
+    readBlueFields();
+    readRedFields();
+    readPlayers();
+    if (SDL_Init(SDL_INIT_VIDEO) < 0 ||
+        !(state.pictures.screen = SDL_SetVideoMode(kWindowWidth, kWindowHeight, 0, 0))) {
+        std::fprintf(stderr, "SDL: %s\n", SDL_GetError());
+        return false;
     }
+    loadPictures(state.pictures);
+    resetGame(state);
     state.pause = noPause;
-    // A game in progress: the pips panel and the landed die are shown as well.
     state.dieValue = 4;
     state.dieColumn = kDieRestColumn;
+    return true;
+}
+
+int benchPass(const char* folder)
+{
+    GameState state;
+    if (!startGame(folder, state))
+        return 1;
     for (int i = 0; i < 50; ++i)
         runPass(state);
-    double pass = medianMicroseconds(21, 100, [&] { runPass(state); });
-    // A pass after something changed (here the turn) draws and shows the whole frame.
-    double drawingPass = medianMicroseconds(21, 100, [&] {
-        ++state.turn.rollCount;
-        runPass(state);
-    });
-    // What SDL alone needs for a full-window frame: the board copied and the window updated.
-    SDL_Surface* screen = state.pictures.screen;
-    double sdlFrame = medianMicroseconds(21, 100, [&] {
-        SDL_BlitSurface(state.pictures.boardImage, nullptr, screen, nullptr);
-        SDL_UpdateRect(screen, 0, 0, 0, 0);
-    });
-    double update = medianMicroseconds(21, 100, [&] { SDL_UpdateRect(screen, 0, 0, 0, 0); });
 
-    const size_t frameBytes = 800 * 600 * 4;
+    const size_t frameBytes = size_t(kWindowWidth) * kWindowHeight * 4;
     std::vector<unsigned char> from(frameBytes, 1), to(frameBytes);
-    double copy = medianMicroseconds(21, 100, [&] {
+    auto frameCopy = [&] {
         std::memcpy(to.data(), from.data(), frameBytes);
         keep(to.data());
-    });
-    std::printf("pass %.1f us\ndrawing_pass %.1f us\nsdl_frame %.1f us\nupdate %.1f us\nframe_copy %.1f us\n"
-                "screen_bpp %d\n", pass, drawingPass, sdlFrame, update, copy, screen->format->BitsPerPixel);
+    };
+    double pass = alternatedMedians(21, 100, [&] { runPass(state); }, frameCopy).first;
+    // The drawing of a whole frame, as a pass draws it, without showing it.
+    auto [drawing, copy] = alternatedMedians(21, 100, [&] {
+        drawBoardFrame(state);
+        drawWinnerOverlay(state);
+    }, frameCopy);
+    SDL_Surface* screen = state.pictures.screen;
+    double update =
+        alternatedMedians(21, 100, [&] { SDL_UpdateRect(screen, 0, 0, 0, 0); }, frameCopy).first;
+    // A pass after something changed (here the turn) draws and shows the whole frame.
+    double drawingPass = alternatedMedians(21, 100, [&] {
+        ++state.turn.rollCount;
+        runPass(state);
+    }, frameCopy).first;
+    std::printf("pass %.1f us\ndrawing %.1f us\nupdate %.1f us\ndrawing_pass %.1f us\n"
+                "frame_copy %.1f us\nscreen_bpp %d\n",
+                pass, drawing, update, drawingPass, copy, screen->format->BitsPerPixel);
+    SDL_Quit();
+    return 0;
+}
+
+// The whole frame drawn over and over, for a profiler.
+int drawForProfiler(const char* folder, int frames)
+{
+    GameState state;
+    if (!startGame(folder, state))
+        return 1;
+    for (int i = 0; i < frames; ++i) {
+        drawBoardFrame(state);
+        drawWinnerOverlay(state);
+    }
     SDL_Quit();
     return 0;
 }
@@ -179,6 +227,9 @@ int main(int argc, char** argv)
         return benchPass(argv[2]);
     if (argc == 3 && std::strcmp(argv[1], "reader") == 0)
         return benchReader(argv[2]);
-    std::fprintf(stderr, "usage: %s pass GAME_FOLDER | reader COORDS_FILE\n", argv[0]);
+    if (argc == 4 && std::strcmp(argv[1], "draw") == 0)
+        return drawForProfiler(argv[2], std::atoi(argv[3]));
+    std::fprintf(stderr, "usage: %s pass GAME_FOLDER | reader COORDS_FILE |"
+                         " draw GAME_FOLDER FRAMES\n", argv[0]);
     return 2;
 }

@@ -63,13 +63,63 @@ SDL_RWops* openPicture(const char* path)
     return SDL_RWFromFP(file, 1);
 }
 
+// The pictures are 24-bit and the screen mostly 32-bit. SDL converts between the two pixel
+// by pixel through its generic blitter, which took most of start-up's own time; where each
+// colour is one whole byte on both sides, moving the bytes into place gives the very same
+// pixels (the unused byte 0, as SDL leaves it) several times faster.
+bool hasWholeByteColours(const SDL_PixelFormat* f)
+{
+    return f->Rloss == 0 && f->Gloss == 0 && f->Bloss == 0 && f->Rshift % 8 == 0 &&
+           f->Gshift % 8 == 0 && f->Bshift % 8 == 0;
+}
+
+bool isWidenedByteForByte(const SDL_Surface* picture, const SDL_Surface* screen)
+{
+    const SDL_PixelFormat* from = picture->format;
+    const SDL_PixelFormat* to = screen->format;
+    return SDL_BYTEORDER == SDL_LIL_ENDIAN && from->BytesPerPixel == 3 &&
+           to->BytesPerPixel == 4 && to->Amask == 0 && hasWholeByteColours(from) &&
+           hasWholeByteColours(to) &&
+           !(picture->flags & (SDL_SRCCOLORKEY | SDL_SRCALPHA | SDL_RLEACCEL));
+}
+
+SDL_Surface* convertSurface(SDL_Surface* picture, SDL_Surface* screen)
+{
+    if (!isWidenedByteForByte(picture, screen))
+        return SDL_ConvertSurface(picture, screen->format, screen->flags);
+    const SDL_PixelFormat* from = picture->format;
+    const SDL_PixelFormat* to = screen->format;
+    SDL_Surface* converted = SDL_CreateRGBSurface(screen->flags, picture->w, picture->h, 32,
+                                                  to->Rmask, to->Gmask, to->Bmask, 0);
+    if (!converted)
+        return nullptr;
+    if (SDL_LockSurface(picture) != 0 || SDL_LockSurface(converted) != 0) {
+        SDL_FreeSurface(converted);
+        return SDL_ConvertSurface(picture, screen->format, screen->flags);
+    }
+    const int r = from->Rshift / 8, g = from->Gshift / 8, b = from->Bshift / 8;
+    const int rShift = to->Rshift, gShift = to->Gshift, bShift = to->Bshift;
+    const int width = picture->w;
+    for (int row = 0; row < picture->h; ++row) {
+        const Uint8* pixel = static_cast<const Uint8*>(picture->pixels) + size_t(row) * picture->pitch;
+        Uint32* into = reinterpret_cast<Uint32*>(static_cast<Uint8*>(converted->pixels) +
+                                                 size_t(row) * converted->pitch);
+        for (int x = 0; x < width; ++x, pixel += 3)
+            into[x] = Uint32(pixel[r]) << rShift | Uint32(pixel[g]) << gShift |
+                      Uint32(pixel[b]) << bShift;
+    }
+    SDL_UnlockSurface(converted);
+    SDL_UnlockSurface(picture);
+    SDL_SetClipRect(converted, &picture->clip_rect);
+    return converted;
+}
+
 SDL_Surface* convertToScreen(const char* path, SDL_Surface* loaded)
 {
     if (!loaded)
         failLoad(path, "konnte nicht geladen werden");
     SDL_Surface* screen = SDL_GetVideoSurface();
-    SDL_Surface* converted =
-        screen ? SDL_ConvertSurface(loaded, screen->format, screen->flags) : nullptr;
+    SDL_Surface* converted = screen ? convertSurface(loaded, screen) : nullptr;
     SDL_FreeSurface(loaded);
     if (!converted)
         failLoad(path, "konnte nicht ins Bildschirmformat konvertiert werden");

@@ -3,6 +3,7 @@
 #include "sprites.h"
 #include "sdl_fixture.h"
 
+#include <SDL/SDL_image.h>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -188,6 +189,48 @@ TEST_F(Loaders, LoadABitmapInTheScreensFormat)
     EXPECT_EQ(pixelAt(loaded, 3, 2), rgb(0, 0, 50));
     SDL_FreeSurface(loaded);
     EXPECT_EQ(folder.read("data/log.txt"), "");
+}
+
+// The loaders widen 24-bit pictures themselves; the pixels must be SDL's own conversion's.
+TEST_F(Loaders, ConvertExactlyAsSDLDoes)
+{
+    // 7 x 5 pixels: rows of a 24-bit picture are padded, so row starts are tested too.
+    const int width = 7, height = 5;
+    std::string ppm = "P6\n7 5\n255\n";
+    for (int i = 0; i < width * height * 3; ++i)
+        ppm += char((i * 97 + 13) % 256);
+    folder.write("gfx/colours.ppm", ppm);
+    SDL_Surface* fromPpm = IMG_Load("gfx/colours.ppm");
+    ASSERT_NE(fromPpm, nullptr);
+    ASSERT_EQ(SDL_SaveBMP(fromPpm, "gfx/colours.bmp"), 0);
+    SDL_Surface* screen = SDL_GetVideoSurface();
+    const struct {
+        const char* path;
+        SDL_Surface* (*load)(const char*);
+        SDL_Surface* sdlsOwn;
+    } cases[] = {
+        // SDL_image gives red, green, blue in that byte order, SDL's bitmap reader the reverse.
+        {"gfx/colours.ppm", loadImage, SDL_ConvertSurface(fromPpm, screen->format, screen->flags)},
+        {"gfx/colours.bmp", loadBitmap, nullptr},
+    };
+    SDL_Surface* fromBmp = SDL_LoadBMP("gfx/colours.bmp");
+    ASSERT_NE(fromBmp, nullptr);
+    EXPECT_NE(fromBmp->format->Rmask, fromPpm->format->Rmask);
+    SDL_Surface* bmpBySDL = SDL_ConvertSurface(fromBmp, screen->format, screen->flags);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        SDL_Surface* expected = c.sdlsOwn ? c.sdlsOwn : bmpBySDL;
+        SDL_Surface* loaded = c.load(c.path);
+        ASSERT_EQ(loaded->format->BitsPerPixel, 32);
+        ASSERT_EQ(loaded->w, width);
+        ASSERT_EQ(loaded->h, height);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                ASSERT_EQ(pixelAt(loaded, x, y), pixelAt(expected, x, y)) << x << "," << y;
+        SDL_FreeSurface(loaded);
+    }
+    for (SDL_Surface* s : {fromPpm, fromBmp, cases[0].sdlsOwn, bmpBySDL})
+        SDL_FreeSurface(s);
 }
 
 TEST_F(Loaders, AMissingOrBrokenPictureEndsTheProgramWithItsLines)
