@@ -17,6 +17,10 @@ BOOL CLauncherApp::InitInstance()
     m_pMainWnd = &dlg;
     dlg.DoModal();
 
+    // The player saw why the game did not start; the exit code says it too.
+    if (dlg.GameStartFailed())
+        PostQuitMessage(1);
+
     // The dialog has done its work; returning FALSE ends the program without a message loop.
     m_pMainWnd = nullptr;
     return FALSE;

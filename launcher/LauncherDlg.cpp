@@ -3,8 +3,10 @@
 #include "LauncherDlg.h"
 
 #include <cstdio>
+#include <string>
 
 #include "AboutDlg.h"
+#include "PlayerFile.h"
 #include "resource.h"
 
 namespace {
@@ -12,9 +14,28 @@ namespace {
 const char* const kPlayerFile = "data/player.dat";
 const char* const kGameProgram = "data/MOX.exe";
 
-void writeBytes(std::FILE* file, const CString& text)
+// A pasted line end would split data/player.dat into more than two lines, so a name never
+// holds one. True when there was one to remove.
+bool removeLineEnds(CString& name)
 {
-    std::fwrite(static_cast<LPCTSTR>(text), 1, std::size_t(text.GetLength()), file);
+    return name.Remove('\r') + name.Remove('\n') > 0;
+}
+
+// Why the game could not be started, from the start's result.
+const char* startFailureCause(INT_PTR result)
+{
+    switch (result) {
+    case SE_ERR_FNF:
+        return "die Datei wurde nicht gefunden";
+    case SE_ERR_PNF:
+        return "der Pfad wurde nicht gefunden";
+    case SE_ERR_ACCESSDENIED:
+        return "es ist keine ausf\xFChrbare Datei oder der Zugriff wurde verweigert";
+    case SE_ERR_OOM:
+        return "es fehlt an Speicher";
+    default:
+        return "es ist kein g\xFCltiges Programm";
+    }
 }
 
 }  // namespace
@@ -35,6 +56,7 @@ CLauncherDlg::CLauncherDlg(CWnd* pParent) : CDialog(IDD_LAUNCHER, pParent)
     m_player2Name = _T("");
     m_player1Entered = false;
     m_player2Entered = false;
+    m_gameStartFailed = false;
     m_hIcon = AfxGetApp()->LoadIcon(IDI_LAUNCHER);
 }
 
@@ -126,35 +148,32 @@ void CLauncherDlg::OnStartGame()
 {
     UpdateData(TRUE);
 
-    DeleteFileA(kPlayerFile);
-    // Opened for appending, as the game expects: when the old file could not be deleted
-    // the names land after its content.
-    std::FILE* file = std::fopen(kPlayerFile, "ab");
-    if (file == nullptr) {
-        MessageBox(_T("Fehler beim Erstellen der Spieler"), _T("Fehler"), MB_OK);
+    if (!writePlayerFile(kPlayerFile, m_player1Name.bytes(), m_player2Name.bytes())) {
+        MessageBox(_T("Fehler beim Erstellen der Spieler"), _T("Fehler"), MB_OK | MB_ICONERROR);
         return;
     }
-    writeBytes(file, m_player1Name);
-    // The line end is CR LF on disk, as a text-mode stream writes it on Windows.
-    std::fputs("\r\n", file);
-    std::fflush(file);
-    writeBytes(file, m_player2Name);
-    bool written = !std::ferror(file);
-    // A full disk shows only when the buffer is flushed; the game must not start on a file
-    // that lost a name.
-    if (std::fclose(file) != 0 || !written) {
-        MessageBox(_T("Fehler beim Erstellen der Spieler"), _T("Fehler"), MB_OK);
+
+    // The game is started before the dialog ends, so that a game that cannot start is
+    // reported over the dialog, which stays open with its names.
+    const auto started = reinterpret_cast<INT_PTR>(
+        ShellExecuteA(nullptr, "open", kGameProgram, nullptr, nullptr, SW_SHOWNORMAL));
+    m_gameStartFailed = started <= 32;
+    if (m_gameStartFailed) {
+        const std::string message =
+            std::string(kGameProgram) + " konnte nicht gestartet werden: " + startFailureCause(started);
+        std::fprintf(stderr, "MOX_Start: %s\n", message.c_str());
+        MessageBox(message.c_str(), _T("Fehler"), MB_OK | MB_ICONERROR);
         return;
     }
 
     CDialog::OnOK();
-
-    ShellExecuteA(nullptr, "open", kGameProgram, nullptr, nullptr, SW_SHOWNORMAL);
 }
 
 void CLauncherDlg::OnUpdatePlayer1Name()
 {
     UpdateData(TRUE);
+    if (removeLineEnds(m_player1Name))
+        UpdateData(FALSE);
     m_player1Entered = false;
     if (m_player1Name != _T(""))
         m_player1Entered = true;
@@ -164,6 +183,8 @@ void CLauncherDlg::OnUpdatePlayer1Name()
 void CLauncherDlg::OnUpdatePlayer2Name()
 {
     UpdateData(TRUE);
+    if (removeLineEnds(m_player2Name))
+        UpdateData(FALSE);
     m_player2Entered = false;
     if (m_player2Name != _T(""))
         m_player2Entered = true;

@@ -7,6 +7,9 @@ class CLauncherDlg : public CDialog {
 public:
     explicit CLauncherDlg(CWnd* pParent = nullptr);
 
+    // True when the last click on "Spiel starten" wrote the names but could not start the game.
+    bool GameStartFailed() const { return m_gameStartFailed; }
+
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
     BOOL OnInitDialog() override;
@@ -28,6 +31,7 @@ protected:
     bool m_player1Entered;
     bool m_player2Entered;
     CButton m_startButton;
+    bool m_gameStartFailed;
 
     DECLARE_MESSAGE_MAP()
 };

@@ -1,11 +1,12 @@
-// CWinApp: the one application object, its icons and its run.
+// CWinApp: the one application object and the program's exit code.
 #include <FL/Fl.H>
 
-#include "peer.h"
+#include "winlayer.h"
 
 namespace {
 CWinApp* theOneApp = nullptr;
-}
+int quitCode = 0;
+}  // namespace
 
 BEGIN_MESSAGE_MAP(CWinApp, CCmdTarget)
 END_MESSAGE_MAP()
@@ -34,12 +35,7 @@ int CWinApp::Run()
 
 int CWinApp::ExitInstance()
 {
-    return winlayer::exitStatus();
-}
-
-HICON CWinApp::LoadIcon(UINT id) const
-{
-    return winlayer::loadIcon(int(id));
+    return quitCode;
 }
 
 CWinApp* AfxGetApp()
@@ -52,12 +48,12 @@ CWnd* AfxGetMainWnd()
     return theOneApp ? theOneApp->m_pMainWnd : nullptr;
 }
 
-HINSTANCE AfxGetResourceHandle()
-{
-    return const_cast<winlayer::ResourceModule*>(&winlayerResources);
-}
-
 // Dialogs here hold only plain controls, so there is no container to switch on.
 void AfxEnableControlContainer()
 {
+}
+
+void PostQuitMessage(int exitCode)
+{
+    quitCode = exitCode;
 }

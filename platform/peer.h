@@ -6,12 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "image_decode.h"
 #include "resources.h"
+#include "win1252.h"
 #include "winlayer.h"
 
 class Fl_Widget;
 class Fl_Window;
+class Fl_Image;
 class Fl_RGB_Image;
 
 struct MenuPeer {
@@ -23,9 +24,23 @@ struct MenuPeer {
     std::vector<Item> items;
 };
 
+struct BitmapPeer {
+    std::unique_ptr<Fl_RGB_Image> image;
+    // The last stretched copy, kept because every paint asks for the same again.
+    std::unique_ptr<Fl_Image> stretched;
+    int stretchedMode = 0;
+    ~BitmapPeer();
+};
+
+struct DcPeer {
+    WindowPeer* window = nullptr;  // null for a memory context
+    CBitmap* selected = nullptr;
+    int stretchMode = COLORONCOLOR;
+};
+
+// The images of one icon, largest first.
 struct IconPeer {
-    std::vector<winlayer::Pixmap> images;
-    std::vector<std::unique_ptr<Fl_RGB_Image>> fltkImages;  // the same pictures for FLTK
+    std::vector<std::unique_ptr<Fl_RGB_Image>> images;
     ~IconPeer();
 };
 
@@ -37,13 +52,12 @@ struct WindowPeer {
     Fl_Widget* widget = nullptr;
     WindowPeer* dialog = nullptr;
     const winlayer::ControlTemplate* control = nullptr;
-    std::string text;  // Windows-1252 text of a button, static or caption
+    std::unique_ptr<CWnd> wrapperWnd;  // a control's CWnd for GetDlgItem
 
     // Dialogs only
     std::vector<std::unique_ptr<WindowPeer>> children;  // in template (tab) order
     std::vector<CWnd*> attached;                        // CWnds bound by DDX_Control
-    std::unique_ptr<CWnd> wrapperWnd;                   // a control's CWnd for GetDlgItem
-    MenuPeer systemMenuItems;
+    MenuPeer menuItems;
     CMenu systemMenu;
     HICON bigIcon = nullptr;
     HICON smallIcon = nullptr;
@@ -58,21 +72,22 @@ struct WindowPeer {
     CWnd* wrapper();
     // Sends a control notification to the dialog that holds the control.
     void notify(UINT code);
-    void applyIcons();
-    void showSystemMenu(int x, int y);
-    void pressEnter();
-    void focusFirstTabStop();
 };
 
 namespace winlayer {
 
+// Sets FLTK's options so that it never opens its settings files; before any window exists.
+void keepSettingsFilesClosed();
 // Builds the widgets of a dialog template, hidden; the peer's owner is `dialog`.
 WindowPeer* createDialogPeer(CWnd* dialog, const DialogTemplate& dlg);
 // Hides the window and frees the peer and its widgets; CWnds bound to it lose their handle.
 void destroyDialogPeer(WindowPeer* peer);
-void placeCentred(WindowPeer* peer, WindowPeer* ownerPeer);
-void showAndRunModal(WindowPeer* peer, WindowPeer* ownerPeer);
-// Icons are decoded once and live as long as the program; null when `id` has none.
-HICON loadIcon(int id);
+// Shows the window centred over `owner`, with the keyboard focus on `focus`, lets nothing
+// but it take input while it has an owner, and handles events until `done`. The window
+// offers only to be moved and closed.
+void runModal(Fl_Window* window, Fl_Window* owner, const bool& done, Fl_Widget* focus);
+// Pops up the dialog's window menu at (x, y) and sends the chosen entry as WM_SYSCOMMAND.
+void showSystemMenu(WindowPeer* dialog, int x, int y);
+void applyIcons(WindowPeer* dialog);
 
 }  // namespace winlayer

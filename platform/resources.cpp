@@ -1,4 +1,4 @@
-// Look-up of the compiled resource script's dialogs, strings, bitmaps and icons by id.
+// Look-up of the compiled resource script's dialogs, strings and bitmaps by id.
 #include "resources.h"
 
 #include "cstring.h"
@@ -6,11 +6,11 @@
 namespace winlayer {
 namespace {
 
-template <class T> const T* findById(const T* table, std::size_t count, int id)
+template <class T> const T* findById(const T* table, int id)
 {
-    for (std::size_t i = 0; i < count; ++i)
-        if (table[i].id == id)
-            return &table[i];
+    for (; table->id != 0; ++table)
+        if (table->id == id)
+            return table;
     return nullptr;
 }
 
@@ -18,22 +18,17 @@ template <class T> const T* findById(const T* table, std::size_t count, int id)
 
 const DialogTemplate* findDialog(int id)
 {
-    return findById(winlayerResources.dialogs, winlayerResources.dialogCount, id);
+    return findById(dialogs, id);
 }
 
 const StringResource* findString(int id)
 {
-    return findById(winlayerResources.strings, winlayerResources.stringCount, id);
+    return findById(strings, id);
 }
 
-const FileResource* findBitmap(int id)
+const Picture* findBitmap(int id)
 {
-    return findById(winlayerResources.bitmaps, winlayerResources.bitmapCount, id);
-}
-
-const FileResource* findIcon(int id)
-{
-    return findById(winlayerResources.icons, winlayerResources.iconCount, id);
+    return findById(bitmaps, id);
 }
 
 }  // namespace winlayer

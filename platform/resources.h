@@ -1,5 +1,5 @@
-// The compiled resource script as the layer reads it; platform/rc_compile.py emits these
-// tables from a .rc file and the program links exactly one such module.
+// The compiled resource script as the layer reads it: platform/rc_compile.py emits these
+// tables from the program's .rc file. Each table ends with an entry of id 0.
 #pragma once
 
 #include <cstddef>
@@ -7,26 +7,28 @@
 
 namespace winlayer {
 
-enum class ControlKind { Edit, PushButton, Static };
+enum class ControlKind { Edit, Button, Text };
 
-// Positions and sizes are in dialog units; texts are Windows-1252 bytes.
+// In dialog units.
+struct UnitRect {
+    int x, y, cx, cy;
+};
+
+// Texts are Windows-1252 bytes.
 struct ControlTemplate {
     ControlKind kind;
     const char* text;
     int id;
-    int x, y, cx, cy;
+    UnitRect rect;
     std::uint32_t style;
-    std::uint32_t exStyle;
 };
 
 struct DialogTemplate {
     int id;
-    int x, y, cx, cy;
-    std::uint32_t style;
-    std::uint32_t exStyle;
+    UnitRect rect;
+    const char* windowClass;  // "" for the default
     const char* caption;
     int fontPoints;
-    const char* fontName;
     const ControlTemplate* controls;
     std::size_t controlCount;
 };
@@ -36,36 +38,22 @@ struct StringResource {
     const char* text;
 };
 
-// The bytes of a .bmp or .ico file as the script names it.
-struct FileResource {
+// A bitmap (3 bytes a pixel, RGB) or one image of an icon (4, RGBA), top row first.
+struct Picture {
     int id;
-    const unsigned char* bytes;
-    std::size_t size;
+    int width;
+    int height;
+    int depth;
+    const unsigned char* pixels;
 };
 
-struct VersionResource {
-    std::uint16_t fileVersion[4];
-    std::uint16_t productVersion[4];
-};
-
-struct ResourceModule {
-    const DialogTemplate* dialogs;
-    std::size_t dialogCount;
-    const StringResource* strings;
-    std::size_t stringCount;
-    const FileResource* bitmaps;
-    std::size_t bitmapCount;
-    const FileResource* icons;
-    std::size_t iconCount;
-    VersionResource version;
-};
+extern const DialogTemplate dialogs[];
+extern const StringResource strings[];
+extern const Picture bitmaps[];
+extern const Picture icons[];
 
 const DialogTemplate* findDialog(int id);
 const StringResource* findString(int id);
-const FileResource* findBitmap(int id);
-const FileResource* findIcon(int id);
+const Picture* findBitmap(int id);
 
 }  // namespace winlayer
-
-// Defined by the generated source of the program's resource script.
-extern const winlayer::ResourceModule winlayerResources;

@@ -1,95 +1,56 @@
-// Message boxes, file deletion and the start of another program.
-#include <FL/fl_ask.H>
-
+// ShellExecuteA: starting another program, directly and without waiting for it.
 #include <spawn.h>
-#include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
-#include <string>
 
-#include "peer.h"
-#include "win1252.h"
+#include "winlayer.h"
 
 extern char** environ;
 
 namespace {
 
-winlayer::MessageBoxHook messageBoxHook = nullptr;
-int pendingExitStatus = 0;
-
-int showMessageBox(const CString& text, const CString& caption, UINT type)
+INT_PTR resultFor(int error)
 {
-    if (messageBoxHook)
-        return messageBoxHook(text, caption, type);
-    const std::string title = winlayer::win1252ToUtf8(caption.bytes());
-    const std::string body = winlayer::win1252ToUtf8(text.bytes());
-    fl_message_title(title.c_str());
-    fl_close = "OK";
-    // Centred on the screen, like the dialog that owns it, rather than under the pointer.
-    fl_message_hotspot(0);
-    fl_message("%s", body.c_str());
-    return IDOK;
+    switch (error) {
+    case ENOENT:
+        return SE_ERR_FNF;
+    case ENOTDIR:
+    case ELOOP:
+    case ENAMETOOLONG:
+        return SE_ERR_PNF;
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+        return SE_ERR_ACCESSDENIED;
+    case ENOMEM:
+    case EAGAIN:
+        return SE_ERR_OOM;
+    default:
+        return ERROR_BAD_FORMAT;
+    }
 }
 
 }  // namespace
 
-namespace winlayer {
-
-void setMessageBoxHook(MessageBoxHook hook)
-{
-    messageBoxHook = hook;
-}
-
-int exitStatus()
-{
-    return pendingExitStatus;
-}
-
-void setExitStatus(int status)
-{
-    pendingExitStatus = status;
-}
-
-}  // namespace winlayer
-
-// Only the OK button is offered, which is all the launcher asks for.
-int CWnd::MessageBox(LPCTSTR text, LPCTSTR caption, UINT type)
-{
-    return showMessageBox(text, caption ? caption : "Fehler", type);
-}
-
-int AfxMessageBox(LPCTSTR text, UINT type)
-{
-    return showMessageBox(text, "MOX_Start", type);
-}
-
-BOOL DeleteFileA(LPCSTR path)
-{
-    return path && ::unlink(path) == 0;
-}
-
+// glibc's posix_spawn reports the exec's own error (it waits until the child has either
+// replaced itself or failed), so a result above 32 means the program really runs. The
+// child closes every descriptor but standard input, output and error first: the X
+// connection and the files of this process are not the game's.
 HINSTANCE ShellExecuteA(HWND, LPCSTR verb, LPCSTR file, LPCSTR parameters, LPCSTR directory, int)
 {
-    constexpr std::intptr_t kFileNotFound = 2;
-    constexpr std::intptr_t kNotSupported = 31;
-    constexpr std::intptr_t kStarted = 42;
+    constexpr INT_PTR kStarted = 42;
     if (!file || (verb && std::strcmp(verb, "open") != 0) || (parameters && *parameters) ||
-        (directory && *directory)) {
-        std::fprintf(stderr, "MOX_Start: %s kann so nicht gestartet werden\n", file ? file : "(null)");
-        winlayer::setExitStatus(1);
-        return reinterpret_cast<HINSTANCE>(kNotSupported);
-    }
-    // A direct start, not a shell: the path is taken as it is, relative to our directory.
+        (directory && *directory))
+        return reinterpret_cast<HINSTANCE>(ERROR_BAD_FORMAT);
+    posix_spawn_file_actions_t actions;
+    if (posix_spawn_file_actions_init(&actions) != 0)
+        return reinterpret_cast<HINSTANCE>(SE_ERR_OOM);
+    int error = posix_spawn_file_actions_addclosefrom_np(&actions, 3);
     char* argv[] = {const_cast<char*>(file), nullptr};
     pid_t pid = 0;
-    const int error = ::posix_spawn(&pid, file, nullptr, nullptr, argv, environ);
-    if (error != 0) {
-        std::fprintf(stderr, "MOX_Start: %s konnte nicht gestartet werden: %s\n", file,
-                     std::strerror(error));
-        winlayer::setExitStatus(1);
-        return reinterpret_cast<HINSTANCE>(kFileNotFound);
-    }
-    return reinterpret_cast<HINSTANCE>(kStarted);
+    if (error == 0)
+        error = posix_spawn(&pid, file, &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    return reinterpret_cast<HINSTANCE>(error == 0 ? kStarted : resultFor(error));
 }

@@ -1,4 +1,5 @@
-// UTF-8 <-> Windows-1252 with a table of our own: iconv is not safe in a static program.
+// UTF-8 <-> Windows-1252 with a table of our own: glibc's iconv would transliterate, or stop
+// at, a character the code page lacks, where a name is to keep a '?' in its place.
 #include "win1252.h"
 
 #include <cstdint>
@@ -87,8 +88,6 @@ std::string utf8ToWin1252(const std::string& utf8)
             continue;
         }
         i += std::size_t(length);
-        if (cp == '\r' || cp == '\n')
-            continue;
         const int byte = byteOf(cp);
         out += byte < 0 ? '?' : char(byte);
     }
@@ -98,11 +97,8 @@ std::string utf8ToWin1252(const std::string& utf8)
 std::string win1252ToUtf8(const std::string& bytes)
 {
     std::string out;
-    for (const char c : bytes) {
-        if (c == '\r' || c == '\n')
-            continue;
+    for (const char c : bytes)
         appendUtf8(out, codePointOf(static_cast<unsigned char>(c)));
-    }
     return out;
 }
 

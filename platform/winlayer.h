@@ -1,6 +1,7 @@
 // The small window framework the launcher is written against: application, dialogs with
-// message maps and data exchange, bitmaps, device contexts, menus and the shell. It has the
-// shape of the classic Windows class framework and runs on FLTK, which it hides completely.
+// message maps and data exchange, strings, bitmaps, device contexts, menus, message boxes and
+// the program start. It has the shape of the classic Windows class framework and runs on
+// FLTK, which it hides completely.
 #pragma once
 
 #include "cstring.h"
@@ -61,10 +62,6 @@ void setMessageBoxHook(MessageBoxHook hook);
 // notifications; for tests, which cannot type into a window that is not shown.
 void simulateTyping(CWnd* edit, const char* utf8);
 
-// The code the process ends with; a game that could not be started makes it non-zero.
-int exitStatus();
-void setExitStatus(int status);
-
 }  // namespace winlayer
 
 #define DECLARE_MESSAGE_MAP()                                 \
@@ -103,9 +100,6 @@ class CCmdTarget {
 public:
     virtual ~CCmdTarget() = default;
 
-    // Runs the map's handler for a WM_COMMAND; false when the map has none.
-    bool routeCommand(WPARAM wParam, LPARAM lParam);
-
 protected:
     // Finds the handler for a message along the chain of maps; false when there is none.
     bool dispatchMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
@@ -114,6 +108,7 @@ protected:
     virtual const winlayer::MessageMap* GetMessageMap() const;
 };
 
+// A dialog's window menu, the only menu the layer has.
 class CMenu {
 public:
     HMENU m_hMenu = nullptr;
@@ -146,15 +141,17 @@ public:
     BOOL EnableWindow(BOOL enable = TRUE);
     BOOL IsWindowEnabled() const;
     CWnd* GetDlgItem(int id) const;
+    // The text of an edit control; the layer's other windows have none to read or change.
     void GetWindowText(CString& text) const;
-    // On an edit control this sends EN_UPDATE to the dialog when the text changes.
+    // Sends EN_UPDATE to the dialog when the text changes.
     void SetWindowText(LPCTSTR text);
     BOOL UpdateData(BOOL saveAndValidate = TRUE);
     CMenu* GetSystemMenu(BOOL revert) const;
     BOOL IsIconic() const;
     void GetClientRect(RECT* rect) const;
-    void Invalidate(BOOL erase = TRUE);
     BOOL DestroyWindow();
+    // A modal box centred over this window, with one OK button; MB_ICONERROR adds the error
+    // icon. Returns IDOK once it is closed.
     int MessageBox(LPCTSTR text, LPCTSTR caption = nullptr, UINT type = MB_OK);
 
 protected:
@@ -173,7 +170,8 @@ public:
     ~CDialog() override;
 
     // Shows the dialog centred over its owner (or the screen) and returns once EndDialog
-    // has been called, with the value given to it; -1 when the template is missing.
+    // has been called, with the value given to it; -1 when the template is missing. The
+    // window offers neither minimize nor maximize, as no template asks for them.
     virtual INT_PTR DoModal();
     // Builds the dialog and runs OnInitDialog without showing it, for tests.
     BOOL Create(UINT templateId, CWnd* parent = nullptr);
@@ -198,6 +196,7 @@ public:
 
     virtual BOOL InitInstance();
     virtual int Run();
+    // The program's exit code: the one given to PostQuitMessage, else 0.
     virtual int ExitInstance();
     HICON LoadIcon(UINT id) const;
     // No help file belongs to the program, so asking for help does nothing.
@@ -210,9 +209,9 @@ public:
 
 CWinApp* AfxGetApp();
 CWnd* AfxGetMainWnd();
-HINSTANCE AfxGetResourceHandle();
 void AfxEnableControlContainer();
-int AfxMessageBox(LPCTSTR text, UINT type = MB_OK);
+// Sets the code the program ends with.
+void PostQuitMessage(int exitCode);
 
 class CBitmap {
 public:
@@ -246,20 +245,22 @@ public:
     HDC GetSafeHdc() const { return m_hDC; }
 };
 
-// Draws on a window's client area; drawing lands only while the window is shown.
+// Draws on a window's client area; drawing lands only while the window paints, and a window
+// paints only inside FLTK's drawing, so a paint context is the same as a client context.
 class CClientDC : public CDC {
 public:
     explicit CClientDC(CWnd* window);
 };
 
-class CPaintDC : public CDC {
+class CPaintDC : public CClientDC {
 public:
-    explicit CPaintDC(CWnd* window);
+    using CClientDC::CClientDC;
 };
 
 int GetSystemMetrics(int index);
-BOOL DeleteFileA(LPCSTR path);
-// Starts `file` directly, without a shell, with no arguments and the caller's working
-// directory and environment; does not wait. A result of 32 or less means it failed.
+// Starts `file` directly, never through a shell, with no arguments, the caller's working
+// directory and environment and none of its other open files; does not wait. A result of
+// 32 or less says why it could not be started (SE_ERR_FNF, SE_ERR_ACCESSDENIED, ...); only
+// the verb "open" and no parameters or directory are offered.
 HINSTANCE ShellExecuteA(HWND owner, LPCSTR verb, LPCSTR file, LPCSTR parameters,
                         LPCSTR directory, int showCommand);

@@ -73,17 +73,10 @@ constexpr int IDCANCEL = 2;
 constexpr UINT ID_HELP = 0xE146;
 constexpr UINT SC_CLOSE = 0xF060;
 
-// Window and control styles the layer interprets
+// Control styles the layer reads
 constexpr DWORD WS_TABSTOP = 0x00010000;
-constexpr DWORD WS_GROUP = 0x00020000;
-constexpr DWORD WS_BORDER = 0x00800000;
 constexpr DWORD WS_DISABLED = 0x08000000;
-constexpr DWORD WS_VISIBLE = 0x10000000;
 constexpr DWORD BS_DEFPUSHBUTTON = 0x0001;
-constexpr DWORD SS_CENTER = 0x0001;
-constexpr DWORD SS_RIGHT = 0x0002;
-constexpr DWORD ES_CENTER = 0x0001;
-constexpr DWORD ES_RIGHT = 0x0002;
 
 // Icons, drawing, menus, message boxes, the shell
 constexpr WPARAM ICON_SMALL = 0;
@@ -96,4 +89,11 @@ constexpr int SM_CYICON = 12;
 constexpr UINT MF_STRING = 0x0000;
 constexpr UINT MF_SEPARATOR = 0x0800;
 constexpr UINT MB_OK = 0x0000;
+constexpr UINT MB_ICONERROR = 0x0010;
 constexpr int SW_SHOWNORMAL = 1;
+// ShellExecuteA's results of 32 and below: why the program could not be started.
+constexpr INT_PTR SE_ERR_FNF = 2;
+constexpr INT_PTR SE_ERR_PNF = 3;
+constexpr INT_PTR SE_ERR_ACCESSDENIED = 5;
+constexpr INT_PTR SE_ERR_OOM = 8;
+constexpr INT_PTR ERROR_BAD_FORMAT = 11;

@@ -55,6 +55,13 @@ def xdotool(*args):
     return xharness.xdotool(DISPLAY, *args)
 
 
+def run_x(command):
+    result = xharness.run(command, env=xharness.x_env(DISPLAY))
+    if result.returncode != 0:
+        raise xharness.Failure(f"{command} failed: {result.stderr.decode(errors='replace')}")
+    return result.stdout.decode()
+
+
 class Launcher(unittest.TestCase):
     def setUp(self):
         self.root, self.folder = xharness.copy_game_folder(os.path.dirname(LAUNCHER), "launcher-e2e-")
@@ -75,13 +82,21 @@ class Launcher(unittest.TestCase):
             self.process.wait()
         shutil.rmtree(self.root, ignore_errors=True)
 
-    def start(self):
-        suppressions = os.path.join(os.path.dirname(os.path.abspath(__file__)), "lsan.supp")
+    def start(self, as_nobody=False, home=None):
+        # Beside the copy, so that the launcher can read it also when it runs as nobody.
+        shutil.copy(os.path.join(os.path.dirname(os.path.abspath(__file__)), "lsan.supp"), self.root)
         env = dict(os.environ, DISPLAY=DISPLAY,
-                   LSAN_OPTIONS="suppressions=%s:print_suppressions=0" % suppressions)
+                   LSAN_OPTIONS="suppressions=%s/lsan.supp:print_suppressions=0" % self.root)
+        env.pop("XAUTHORITY", None)
+        if home:
+            env["HOME"] = home
+        command = [os.path.join(self.folder, "MOX_Start")]
+        if as_nobody:
+            subprocess.run(["chown", "-R", "nobody:nogroup", self.root], check=True)
+            command = ["setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"] + command
         self.errors = os.path.join(self.root, "stderr.txt")
         with open(self.errors, "wb") as errors:
-            self.process = subprocess.Popen([os.path.join(self.folder, "MOX_Start")], cwd=self.folder, env=env,
+            self.process = subprocess.Popen(command, cwd=self.folder, env=env,
                                             stdout=subprocess.DEVNULL, stderr=errors)
         self.window = self.find_window(TITLE)
         # Without a window manager the keyboard follows the pointer.
@@ -108,15 +123,37 @@ class Launcher(unittest.TestCase):
         xdotool("key", "Tab")
         xdotool("type", second)
 
-    def wait_end(self):
-        """Waits for the launcher to end and checks that it ended cleanly and quietly."""
+    def wait_end(self, code=0, errors=""):
+        """Waits for the launcher to end and checks its exit code and standard error (by
+        default: a clean and quiet end)."""
         try:
             self.process.wait(timeout=10)
         except subprocess.TimeoutExpired:
             self.fail("the launcher did not end")
-        errors = self.read(self.errors).decode(errors="replace")
-        self.assertEqual(errors, "")
-        self.assertEqual(self.process.returncode, 0)
+        self.assertEqual(self.read(self.errors).decode("cp1252", errors="replace"), errors)
+        self.assertEqual(self.process.returncode, code)
+
+    def geometry(self, window):
+        values = dict(line.split("=") for line in xdotool("getwindowgeometry", "--shell", window).split())
+        return int(values["X"]), int(values["Y"]), int(values["WIDTH"]), int(values["HEIGHT"])
+
+    def confirm_error_box(self):
+        """Finds the error box, checks that it lies centred over the dialog and shows the
+        error icon (a red disc at its left), and closes it with Enter."""
+        box = self.find_window("^Fehler$")
+        bx, by, bw, bh = self.geometry(box)
+        dx, dy, dw, dh = self.geometry(self.window)
+        self.assertLessEqual(abs((bx + bw // 2) - (dx + dw // 2)), 2, "not centred over the dialog")
+        self.assertLessEqual(abs((by + bh // 2) - (dy + dh // 2)), 2, "not centred over the dialog")
+        shot = xharness.screenshot(DISPLAY, box)
+        red = [(x, y) for x in range(0, 60) for y in range(0, min(60, shot.height))
+               if (lambda r, g, b: r > 150 and g < 80 and b < 80)(*shot.pixel(x, y))]
+        self.assertGreater(len(red), 200, "no error icon")
+        xdotool("mousemove", "--window", box, 5, 5)
+        xdotool("key", "Return")
+        xdotool("mousemove", "--window", self.window, 3, 3)
+        self.assert_running()
+        self.assertFalse(self.window_exists("^Fehler$"))
 
     def assert_running(self):
         # Give the launcher time to act on what was sent, then check it is still there.
@@ -143,10 +180,12 @@ class Launcher(unittest.TestCase):
         expected = Image.open(BACKGROUND).convert("RGB").resize(CLIENT, Image.BILINEAR)
 
         def covered(px, py):
-            return any(x - 2 <= px < x + w + 2 and y - 2 <= py < y + h + 2 for x, y, w, h in CONTROLS.values())
+            return any(x - 2 <= px < x + w + 2 and y - 2 <= py < y + h + 2
+                       for name, (x, y, w, h) in CONTROLS.items() if not name.startswith("label"))
 
-        # The picture fills the client area, stretched smoothly: away from the controls the
-        # screenshot follows a bilinear stretch of the bitmap closely.
+        # The picture fills the client area, stretched smoothly: away from the fields and
+        # buttons (the labels have no box of their own) the screenshot follows a bilinear
+        # stretch of the bitmap closely.
         differences = []
         for py in range(0, CLIENT[1], 3):
             for px in range(0, CLIENT[0], 3):
@@ -157,14 +196,20 @@ class Launcher(unittest.TestCase):
         self.assertLess(sum(differences) / len(differences), 6.0)
         self.assertLess(len([d for d in differences if d > 60]) / len(differences), 0.02)
 
-        # The fields are white inside, the disabled start button and the labels grey.
+        # The fields are white inside, the disabled start button grey.
         for name in ("name1", "name2"):
             x, y, w, h = CONTROLS[name]
             self.assertEqual(shot.pixel(x + w - 6, y + h // 2), (255, 255, 255), name)
-        for name in ("start", "label1"):
-            x, y, w, h = CONTROLS[name]
-            r, g, b = shot.pixel(x + 3, y + h - 4)
-            self.assertTrue(r == g == b and 150 <= r <= 230, (name, (r, g, b)))
+        x, y, w, h = CONTROLS["start"]
+        r, g, b = shot.pixel(x + 3, y + h - 4)
+        self.assertTrue(r == g == b and 150 <= r <= 230, ("start", (r, g, b)))
+        # The window manager is offered no minimize, maximize or resize: only move and close
+        # (the Motif hints), at the template's fixed size, in the program's window class.
+        properties = run_x(["xprop", "-id", str(window), "WM_CLASS", "_MOTIF_WM_HINTS", "WM_NORMAL_HINTS"])
+        self.assertIn('WM_CLASS(STRING) = "MOX", "MOX"', properties)
+        self.assertIn("_MOTIF_WM_HINTS(_MOTIF_WM_HINTS) = 0x3, 0x24, 0x1a, 0x0, 0x0", properties)
+        self.assertIn("program specified minimum size: 375 by 211", properties)
+        self.assertIn("program specified maximum size: 375 by 211", properties)
 
     def test_start_writes_the_names_and_starts_the_game(self):
         self.start()
@@ -210,16 +255,103 @@ class Launcher(unittest.TestCase):
         self.type_names("Anna", "Bert")
         for _ in range(2):
             self.click("start")
-            box = self.find_window("^Fehler$")
-            xdotool("mousemove", "--window", box, 5, 5)
-            xdotool("key", "Return")
-            xdotool("mousemove", "--window", self.window, 3, 3)
-            self.assert_running()
-            self.assertFalse(self.window_exists("^Fehler$"))
+            self.confirm_error_box()
         self.click("quit")
         self.wait_end()
         self.assertFalse(os.path.exists(os.path.join(self.folder, "data")))
         self.assertFalse(os.path.exists(self.record))
+
+    def test_a_full_disk_keeps_the_old_file(self):
+        if os.geteuid() != 0:
+            self.skipTest("mounting a small file system needs root")
+        data = os.path.join(self.folder, "data")
+        game = self.read(os.path.join(data, "MOX.exe"))
+        subprocess.run(["mount", "-t", "tmpfs", "-o", "size=16k", "tmpfs", data], check=True)
+        try:
+            with open(os.path.join(data, "MOX.exe"), "wb") as f:
+                f.write(game)
+            os.chmod(os.path.join(data, "MOX.exe"), 0o755)
+            with open(self.player_file, "wb") as f:
+                f.write(b"Alt\r\nAlter")
+            with open(os.path.join(data, "filler"), "wb", buffering=0) as f:
+                try:
+                    while True:
+                        f.write(b"x" * 1024)
+                except OSError:
+                    pass
+            before = sorted(os.listdir(data))
+            self.start()
+            self.type_names("Anna", "Bert")
+            self.click("start")
+            self.confirm_error_box()
+            self.assertEqual(self.read(self.player_file), b"Alt\r\nAlter")
+            self.assertEqual(sorted(os.listdir(data)), before, "a temporary file was left")
+            xdotool("key", "Escape")
+            self.wait_end()
+            self.assertFalse(os.path.exists(self.record))
+        finally:
+            if self.process and self.process.poll() is None:
+                self.process.kill()
+                self.process.wait()
+            subprocess.run(["umount", data], check=True)
+
+    def test_a_game_that_cannot_start_is_reported_over_the_open_dialog(self):
+        cases = {
+            "missing": (lambda game: os.remove(game), "die Datei wurde nicht gefunden"),
+            "not executable": (lambda game: os.chmod(game, 0o644),
+                               "es ist keine ausf\u00fchrbare Datei oder der Zugriff wurde verweigert"),
+            "a directory": (lambda game: (os.remove(game), os.mkdir(game)),
+                            "es ist keine ausf\u00fchrbare Datei oder der Zugriff wurde verweigert"),
+        }
+        for case, (make, cause) in cases.items():
+            with self.subTest(case=case):
+                self.setUp()
+                make(os.path.join(self.folder, "data", "MOX.exe"))
+                self.start()
+                self.type_names("Anna", "Bert")
+                self.click("start")
+                self.confirm_error_box()
+                self.assertEqual(self.read(self.player_file), b"Anna\r\nBert")
+                # The dialog keeps its names: a second click writes and reports again.
+                os.remove(self.player_file)
+                self.click("start")
+                self.confirm_error_box()
+                self.assertEqual(self.read(self.player_file), b"Anna\r\nBert")
+                xdotool("key", "Escape")
+                line = "MOX_Start: data/MOX.exe konnte nicht gestartet werden: %s\n" % cause
+                self.wait_end(code=1, errors=line * 2)
+                self.tearDown()
+
+    def test_no_settings_file_is_read_or_written(self):
+        """FLTK's own settings files stay untouched by any user, and none appears in a fresh
+        home folder."""
+        system = "/etc/fltk/fltk.org/fltk.prefs"
+
+        def system_state():
+            try:
+                info = os.stat(system)
+                return info.st_mtime_ns, info.st_size
+            except FileNotFoundError:
+                return None
+
+        for as_nobody in (True, False):
+            with self.subTest(as_nobody=as_nobody):
+                self.setUp()
+                home = os.path.join(self.root, "home")
+                os.mkdir(home)
+                before = system_state()
+                self.start(as_nobody=as_nobody, home=home)
+                # Focus, text dragging and tooltips are the options FLTK looks up on a click
+                # into a field, on typing and on moving the focus.
+                self.click("name1")
+                self.type_names("Anna", "Bert")
+                xdotool("key", "Tab", "Tab", "shift+Tab")
+                self.click("name2")
+                self.click("quit")
+                self.wait_end()
+                self.assertEqual(os.listdir(home), [])
+                self.assertEqual(system_state(), before)
+                self.tearDown()
 
     def test_window_menu_opens_the_about_box_and_closes(self):
         self.start()

@@ -2,11 +2,16 @@
 // button's rule, the bytes of data/player.dat, the game start and the failure paths.
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
+
 #include <cerrno>
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -14,6 +19,7 @@
 #include <vector>
 
 #include "LauncherDlg.h"
+#include "PlayerFile.h"
 #include "resource.h"
 
 namespace {
@@ -51,6 +57,22 @@ bool fileExists(const std::string& path)
     struct stat info;
     return ::stat(path.c_str(), &info) == 0;
 }
+
+// The names in a folder, sorted.
+std::vector<std::string> listFolder(const std::string& path)
+{
+    std::vector<std::string> names;
+    if (DIR* dir = ::opendir(path.c_str())) {
+        while (const dirent* entry = ::readdir(dir))
+            if (entry->d_name[0] != '.')
+                names.push_back(entry->d_name);
+        ::closedir(dir);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+const char* const kCannotWrite = "Fehler beim Erstellen der Spieler";
 
 // True when no child process was started since the last reap.
 bool nothingStarted()
@@ -135,6 +157,22 @@ TEST_F(LauncherDialog, StartIsEnabledExactlyWhileBothFieldsHoldACharacter)
     }
 }
 
+// The dialog keeps line ends out of the names: a pasted CR LF is gone from the field at once
+// and never reaches data/player.dat.
+TEST_F(LauncherDialog, PastedLineEndsNeverReachTheFile)
+{
+    makeGameFolder();
+    CLauncherDlg dlg;
+    ASSERT_TRUE(dlg.Create(IDD_LAUNCHER));
+    typeNames(dlg, "An\r\nna\n", "\r\nBert\r");
+    CString shown;
+    dlg.GetDlgItem(IDC_PLAYER1_NAME)->GetWindowText(shown);
+    EXPECT_EQ(shown, "Anna");
+    clickStart(dlg);
+    EXPECT_EQ(readFile("data/player.dat"), "Anna\r\nBert");
+    ::waitpid(-1, nullptr, 0);
+}
+
 TEST_F(LauncherDialog, ClearingEitherFieldDisablesStartAgain)
 {
     for (int cleared : {IDC_PLAYER1_NAME, IDC_PLAYER2_NAME}) {
@@ -162,7 +200,6 @@ TEST_F(LauncherDialog, WritesTheNamesAsWindows1252BytesAndStartsTheGame)
          "J\xFCrgen\r\n\xC4nne \xD6\xDC\xE4\xF6\xDF"},
         {"\xE2\x82\xAC" "uro", "Zo\xC3\xAB", "\x80uro\r\nZo\xEB"},
         {"\xE6\x97\xA5\xE6\x9C\xAC", "Bert\xF0\x9F\x8E\xB2", "??\r\nBert?"},
-        {"An\nna", "Bert\r\n", "Anna\r\nBert"},  // pasted line ends never split the file
         {" ", "  ", " \r\n  "},
     };
     for (const Case& c : cases) {
@@ -179,7 +216,7 @@ TEST_F(LauncherDialog, WritesTheNamesAsWindows1252BytesAndStartsTheGame)
         ASSERT_GT(::waitpid(-1, &status, 0), 0) << "the game was not started";
         EXPECT_EQ(readFile("started.txt"), m_folder + "\n0\n");
         EXPECT_TRUE(shownBoxes.empty());
-        EXPECT_EQ(winlayer::exitStatus(), 0);
+        EXPECT_FALSE(dlg.GameStartFailed());
     }
 }
 
@@ -218,36 +255,93 @@ int startGameAsNobody(bool (*judge)())
     return WEXITSTATUS(status);
 }
 
-// The file cannot be deleted (its folder is read-only) but can be written: the names land
-// after the old content.
-TEST_F(LauncherDialog, AppendsWhenTheOldFileCannotBeDeleted)
+// A folder its user may not change: the new file cannot be made beside the old one, which
+// stays as it was.
+TEST_F(LauncherDialog, AReadOnlyDataFolderKeepsTheOldFileAndStartsNothing)
 {
     makeGameFolder();
-    writeFile("data/player.dat", "alt\r\n", 0666);
+    writeFile("data/player.dat", "alt\r\nalter", 0666);
     ASSERT_EQ(::chmod("data", 0555), 0);
     EXPECT_EQ(startGameAsNobody([] {
-                  ::waitpid(-1, nullptr, 0);
-                  return shownBoxes.empty();
-              }),
-              0)
-        << "2: could not become nobody, 3: message box shown";
-    EXPECT_EQ(readFile("data/player.dat"), "alt\r\nAnna\r\nBert");
-}
-
-// A write that fails (here a full disk: the file cannot be deleted and leads to /dev/full)
-// is reported like a file that cannot be opened, and the game is not started.
-TEST_F(LauncherDialog, AFailedWriteShowsTheMessageAndStartsNothing)
-{
-    makeGameFolder();
-    ASSERT_EQ(::symlink("/dev/full", "data/player.dat"), 0);
-    ASSERT_EQ(::chmod("data", 0555), 0);
-    EXPECT_EQ(startGameAsNobody([] {
-                  return shownBoxes.size() == 1 &&
-                         shownBoxes[0].text == "Fehler beim Erstellen der Spieler" &&
-                         nothingStarted();
+                  return shownBoxes.size() == 1 && shownBoxes[0].text == kCannotWrite && nothingStarted();
               }),
               0)
         << "2: could not become nobody, 3: no message box, or the game started";
+    EXPECT_EQ(readFile("data/player.dat"), "alt\r\nalter");
+    EXPECT_EQ(listFolder("data"), (std::vector<std::string>{"MOX.exe", "player.dat"}));
+}
+
+// A write that fails half way (here: the file size limit, as on a full disk) leaves the old
+// file exactly as it was and no new one beside it, shows the message and starts nothing.
+TEST_F(LauncherDialog, AFailedWriteKeepsTheOldFileAndStartsNothing)
+{
+    makeGameFolder();
+    writeFile("data/player.dat", "alt\r\nalter", 0644);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit = {6, 6};
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
+            ::_exit(2);
+        CLauncherDlg dlg;
+        dlg.Create(IDD_LAUNCHER);
+        typeNames(dlg, "Annabella", "Bert");
+        clickStart(dlg);
+        const bool shown = shownBoxes.size() == 1 && shownBoxes[0].text == kCannotWrite &&
+                           shownBoxes[0].type == (MB_OK | MB_ICONERROR);
+        ::_exit(shown && nothingStarted() ? 0 : 3);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "3: no message box, or the game started";
+    EXPECT_EQ(readFile("data/player.dat"), "alt\r\nalter");
+    EXPECT_EQ(listFolder("data"), (std::vector<std::string>{"MOX.exe", "player.dat"}));
+}
+
+// Two launchers writing at once: every reader sees one launcher's complete pair, never a mix,
+// and the last complete write stays.
+TEST_F(LauncherDialog, TwoWritersNeverMixTheirNames)
+{
+    ASSERT_EQ(::mkdir("data", 0755), 0);
+    const std::pair<const char*, const char*> pairs[] = {{"Anna", "Bert"}, {"Carl", "Dora"}};
+    ASSERT_TRUE(writePlayerFile("data/player.dat", "Anna", "Bert"));
+    pid_t writers[2];
+    for (int w = 0; w < 2; ++w) {
+        writers[w] = ::fork();
+        if (writers[w] == 0) {
+            for (int i = 0; i < 300; ++i)
+                if (!writePlayerFile("data/player.dat", pairs[w].first, pairs[w].second))
+                    ::_exit(1);
+            ::_exit(0);
+        }
+    }
+    int mixed = 0;
+    for (int i = 0; i < 2000; ++i) {
+        const std::string seen = readFile("data/player.dat");
+        mixed += seen != "Anna\r\nBert" && seen != "Carl\r\nDora";
+    }
+    for (pid_t writer : writers) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(writer, &status, 0), writer);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    EXPECT_EQ(mixed, 0);
+    const std::string last = readFile("data/player.dat");
+    EXPECT_TRUE(last == "Anna\r\nBert" || last == "Carl\r\nDora") << last;
+    EXPECT_EQ(listFolder("data"), (std::vector<std::string>{"player.dat"}));
+}
+
+// A new file gets the mode any new file of the user gets.
+TEST_F(LauncherDialog, TheNewFileHasTheModeOfANewFile)
+{
+    ASSERT_EQ(::mkdir("data", 0755), 0);
+    writeFile("data/player.dat", "alt", 0600);
+    const mode_t previous = ::umask(022);
+    ASSERT_TRUE(writePlayerFile("data/player.dat", "Anna", "Bert"));
+    ::umask(previous);
+    struct stat info;
+    ASSERT_EQ(::stat("data/player.dat", &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0644u);
 }
 
 TEST_F(LauncherDialog, MissingDataFolderShowsTheMessageEveryTimeAndStartsNothing)
@@ -258,9 +352,9 @@ TEST_F(LauncherDialog, MissingDataFolderShowsTheMessageEveryTimeAndStartsNothing
     for (int click = 1; click <= 2; ++click) {
         clickStart(dlg);
         ASSERT_EQ(shownBoxes.size(), std::size_t(click));
-        EXPECT_EQ(shownBoxes.back().text, "Fehler beim Erstellen der Spieler");
+        EXPECT_EQ(shownBoxes.back().text, kCannotWrite);
         EXPECT_EQ(shownBoxes.back().caption, "Fehler");
-        EXPECT_EQ(shownBoxes.back().type, MB_OK);
+        EXPECT_EQ(shownBoxes.back().type, MB_OK | MB_ICONERROR);
     }
     EXPECT_FALSE(fileExists("data"));
     EXPECT_TRUE(nothingStarted());
@@ -287,19 +381,47 @@ TEST_F(LauncherDialog, QuitEscapeAndEnterWriteAndStartNothing)
     EXPECT_TRUE(shownBoxes.empty());
 }
 
-TEST_F(LauncherDialog, AGameThatCannotStartIsReportedAndSetsTheExitCode)
+// A game that cannot start is reported in a message box over the dialog and on standard
+// error, naming the program and the cause; the dialog stays open with its names.
+TEST_F(LauncherDialog, AGameThatCannotStartIsReportedAndTheDialogStays)
 {
-    ASSERT_EQ(::mkdir("data", 0755), 0);
-    CLauncherDlg dlg;
-    ASSERT_TRUE(dlg.Create(IDD_LAUNCHER));
-    typeNames(dlg, "Anna", "Bert");
-    ::testing::internal::CaptureStderr();
-    clickStart(dlg);
-    const std::string errors = ::testing::internal::GetCapturedStderr();
-    EXPECT_EQ(readFile("data/player.dat"), "Anna\r\nBert");
-    EXPECT_NE(errors.find("data/MOX.exe konnte nicht gestartet werden"), std::string::npos) << errors;
-    EXPECT_EQ(winlayer::exitStatus(), 1);
-    winlayer::setExitStatus(0);
+    struct Case {
+        const char* what;
+        void (*make)();
+        const char* cause;
+    };
+    const Case cases[] = {
+        {"missing", [] {}, "die Datei wurde nicht gefunden"},
+        {"not executable", [] { writeFile("data/MOX.exe", "#!/bin/sh\n", 0644); },
+         "keine ausf\xFChrbare Datei"},
+        {"a directory", [] { ::mkdir("data/MOX.exe", 0755); }, "keine ausf\xFChrbare Datei"},
+        {"no program", [] { writeFile("data/MOX.exe", "nothing", 0755); }, "kein g\xFCltiges Programm"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ::system("rm -rf data");
+        ASSERT_EQ(::mkdir("data", 0755), 0);
+        c.make();
+        shownBoxes.clear();
+        CLauncherDlg dlg;
+        ASSERT_TRUE(dlg.Create(IDD_LAUNCHER));
+        typeNames(dlg, "Anna", "Bert");
+        ::testing::internal::CaptureStderr();
+        clickStart(dlg);
+        const std::string errors = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(readFile("data/player.dat"), "Anna\r\nBert");
+        ASSERT_EQ(shownBoxes.size(), 1u);
+        EXPECT_NE(shownBoxes[0].text.find("data/MOX.exe konnte nicht gestartet werden: "), std::string::npos);
+        EXPECT_NE(shownBoxes[0].text.find(c.cause), std::string::npos) << shownBoxes[0].text;
+        EXPECT_EQ(shownBoxes[0].type, MB_OK | MB_ICONERROR);
+        EXPECT_EQ(errors, "MOX_Start: " + shownBoxes[0].text + "\n");
+        EXPECT_TRUE(dlg.GameStartFailed());
+        EXPECT_TRUE(nothingStarted()) << "a failed start leaves no child behind";
+        CString name;
+        dlg.GetDlgItem(IDC_PLAYER2_NAME)->GetWindowText(name);
+        EXPECT_EQ(name, "Bert");
+        EXPECT_TRUE(dlg.GetDlgItem(IDC_START_GAME)->IsWindowEnabled());
+    }
 }
 
 TEST_F(LauncherDialog, ResourcesKeepTheirWindows1252BytesAndIcon)
@@ -309,9 +431,7 @@ TEST_F(LauncherDialog, ResourcesKeepTheirWindows1252BytesAndIcon)
     CString entry;
     ASSERT_TRUE(entry.LoadString(IDS_ABOUT_ENTRY));
     EXPECT_EQ(entry, "Inf&o \xFC" "ber MOX_Start...");
-    HICON icon = AfxGetApp()->LoadIcon(IDI_LAUNCHER);
-    ASSERT_NE(icon, nullptr);
-    EXPECT_EQ(dlg.SendMessage(WM_QUERYDRAGICON), reinterpret_cast<LRESULT>(icon));
+    EXPECT_NE(AfxGetApp()->LoadIcon(IDI_LAUNCHER), nullptr);
 }
 
 }  // namespace

@@ -7,18 +7,40 @@ import sys
 import tempfile
 import unittest
 
+from PIL import Image
+
 COMPILER = None
 
-HEADER = b"#define IDD_MAIN 102\n#define IDC_NAME 1003\n#define IDS_ENTRY 101\n#define IDB_PICTURE 138\n"
+HEADER = b"#pragma once\r\n#define IDD_MAIN 102\n#define IDC_NAME 1003\n#define IDS_ENTRY 0x65\n"
 
-DIALOG = b'''#include "ids.h"
+DIALOG = b'''// A dialog as the launcher's script writes one.
+#include "ids.h"
+#pragma code_page(1252)
+LANGUAGE LANG_GERMAN, SUBLANG_GERMAN
 IDD_MAIN DIALOGEX 0, 0, 250, 130
-STYLE DS_SETFONT | WS_POPUP | WS_CAPTION
-CAPTION "Titel"
+STYLE DS_SETFONT | DS_MODALFRAME | WS_POPUP | WS_VISIBLE | WS_CAPTION
+EXSTYLE WS_EX_APPWINDOW
+CAPTION "Titel \xfc"
+CLASS "MOX"
 FONT 8, "MS Sans Serif", 0, 0, 0x0
 BEGIN
-    EDITTEXT        IDC_NAME,70,52,109,13,ES_AUTOHSCROLL | NOT WS_TABSTOP
-    PUSHBUTTON      "Say ""hi""",1,81,109,60,14,WS_DISABLED
+    EDITTEXT        IDC_NAME,70,52,109,13,ES_AUTOHSCROLL
+    PUSHBUTTON      "Los",1005,81,109,60,14,WS_DISABLED
+    DEFPUSHBUTTON   "OK",IDOK,60,40,50,14
+    CTEXT           "Name:",IDC_STATIC,7,55,58,10
+END
+STRINGTABLE
+BEGIN
+    IDS_ENTRY       "Inf&o \xfcber"
+    SC_CLOSE        "&Schlie\xdfen"
+END
+1 VERSIONINFO
+ FILEVERSION 1,0,0,1
+BEGIN
+    BLOCK "StringFileInfo"
+    BEGIN
+        VALUE "FileVersion", "1.0.0.1"
+    END
 END
 '''
 
@@ -46,40 +68,50 @@ class RcCompile(unittest.TestCase):
         with open(self.output) as f:
             return f.read()
 
-    def test_dialog_controls_with_default_and_removed_styles(self):
+    def test_dialog_controls_and_strings(self):
         result = self.compile(DIALOG)
         self.assertEqual(result.returncode, 0, result.stderr)
         text = self.emitted()
-        # EDITTEXT: child, visible, border, auto scroll; its default tab stop taken away.
-        self.assertIn('{ControlKind::Edit, "", 1003, 70, 52, 109, 13, 0x50800080u, 0x00000000u}', text)
-        self.assertIn('{ControlKind::PushButton, "Say \\"hi\\"", 1, 81, 109, 60, 14, 0x58010000u', text)
-        self.assertIn('{102, 0, 0, 250, 130, 0x80C00040u', text)
+        # Every control is a visible child; an edit field has a border and a tab stop, a
+        # button a tab stop, a text is centred.
+        for line in ['{ControlKind::Edit, "", 1003, {70, 52, 109, 13}, 0x50810080u}',
+                     '{ControlKind::Button, "Los", 1005, {81, 109, 60, 14}, 0x58010000u}',
+                     '{ControlKind::Button, "OK", 1, {60, 40, 50, 14}, 0x50010001u}',
+                     '{ControlKind::Text, "Name:", -1, {7, 55, 58, 10}, 0x50020001u}',
+                     '{102, {0, 0, 250, 130}, "MOX", "Titel \\374", 8, dialog102Controls, 4}',
+                     '{101, "Inf&o \\374ber"}', '{61536, "&Schlie\\337en"}']:
+            self.assertIn(line, text)
 
-    def test_strings_follow_the_declared_code_page(self):
-        cases = [
-            (b'#pragma code_page(1252)\nSTRINGTABLE\nBEGIN\n 101 "\xfcber"\nEND\n', '"\\xFC" "ber"'),
-            (b'#pragma code_page(65001)\nSTRINGTABLE\nBEGIN\n 101 "\xc3\xbcber \xe2\x82\xac"\nEND\n',
-             '"\\xFC" "ber \\x80"'),
-        ]
-        for script, expected in cases:
-            result = self.compile(script)
-            self.assertEqual(result.returncode, 0, result.stderr)
-            self.assertIn(expected, self.emitted())
+    def test_pictures_become_pixels(self):
+        bitmap = Image.new("P", (2, 1))
+        bitmap.putpalette([255, 0, 0, 0, 0, 255] + [0] * 762)
+        bitmap.putdata([0, 1])
+        bitmap.save(os.path.join(self.dir, "pic.bmp"))
+        Image.new("RGBA", (32, 32), (0, 255, 0, 255)).save(os.path.join(self.dir, "pic.ico"),
+                                                          sizes=[(16, 16), (32, 32)])
+        result = self.compile(b'138 BITMAP "pic.bmp"\n128 ICON "pic.ico"\n')
+        self.assertEqual(result.returncode, 0, result.stderr)
+        text = self.emitted()
+        self.assertIn("const unsigned char picture0[] = {\n    255,0,0,0,0,255,\n};", text)
+        self.assertIn("{138, 2, 1, 3, picture0}", text)
+        self.assertIn("{128, 32, 32, 4, picture1},\n    {128, 16, 16, 4, picture2}", text)
 
     def test_bad_scripts_are_refused_with_their_line_and_leave_no_output(self):
         self.write("notbmp.bmp", b"GIF89a")
+        Image.new("RGB", (1, 1)).save(os.path.join(self.dir, "real.png"))
         cases = [
             (b'102 MENU\nBEGIN\nEND\n', "test.rc:1", "unsupported resource type MENU"),
-            (b'\n\n138 BITMAP "missing.bmp"\n', "test.rc:3", "cannot find missing.bmp"),
-            (b'138 BITMAP "notbmp.bmp"\n', "test.rc:1", "not a bitmap"),
-            (b'#pragma code_page(65001)\nSTRINGTABLE\nBEGIN\n 101 "\xe6\x97\xa5"\nEND\n', "test.rc:4",
-             "cannot be held in Windows-1252"),
+            (b'\n\n138 BITMAP "missing.bmp"\n', "test.rc:3", "cannot read missing.bmp"),
+            (b'138 BITMAP "notbmp.bmp"\n', "test.rc:1", "cannot read notbmp.bmp"),
+            (b'138 BITMAP "real.png"\n', "test.rc:1", "real.png is not a BMP file"),
             (b'STRINGTABLE\nBEGIN\n 101 "open\n', "test.rc:3", "closing quote"),
             (b'STRINGTABLE\nBEGIN\n 101 "a"\n 101 "b"\nEND\n', "test.rc:4", "defined twice"),
             (b'102 DIALOGEX 0, 0, 10, 10\nBEGIN\n COMBOBOX 5,1,1,1,1\nEND\n', "test.rc:3",
              "unsupported control statement COMBOBOX"),
+            (b'102 DIALOGEX 0, 0, 10, 10\nSTYLE WS_THICKFRAME\n', "test.rc:2", "unknown name WS_THICKFRAME"),
             (b'102 DIALOGEX 0, 0, 10\n', "test.rc:1", "unexpected end of script"),
             (b'#ifdef APSTUDIO_INVOKED\n', "test.rc:1", "unsupported preprocessor line"),
+            (b'#pragma code_page(65001)\n', "test.rc:1", "unsupported preprocessor line"),
         ]
         for script, where, message in cases:
             with self.subTest(message=message):

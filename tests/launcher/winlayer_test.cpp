@@ -1,11 +1,9 @@
-// The layer's own readers: the UTF-8 <-> Windows-1252 table and the BMP and ICO decoders,
-// on the launcher's real pictures and on broken files.
+// The layer's own pieces: the UTF-8 <-> Windows-1252 table and the compiled resources.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "image_decode.h"
 #include "resource.h"
 #include "resources.h"
 #include "win1252.h"
@@ -32,122 +30,36 @@ TEST(Win1252, ConvertsFromUtf8)
         {"a\xC3", "a?"},                  // cut short
         {"\xC0\xAF", "??"},               // overlong
         {"\xED\xA0\x80", "???"},          // a surrogate
-        {"eins\r\nzwei\nd\rrei", "einszweidrei"},
+        {"eins\r\nzwei", "eins\r\nzwei"},  // line ends are the dialog's business
         {"tab\tstays", "tab\tstays"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(utf8ToWin1252(c.utf8), c.bytes) << c.utf8;
 }
 
-TEST(Win1252, EveryByteButTheLineEndsSurvivesTheRoundTrip)
+TEST(Win1252, EveryByteSurvivesTheRoundTrip)
 {
     for (int byte = 1; byte < 256; ++byte) {
         const std::string one(1, char(byte));
-        const std::string expected = byte == '\r' || byte == '\n' ? "" : one;
-        EXPECT_EQ(utf8ToWin1252(win1252ToUtf8(one)), expected) << byte;
+        EXPECT_EQ(utf8ToWin1252(win1252ToUtf8(one)), one) << byte;
     }
     EXPECT_EQ(win1252ToUtf8("\x80\xFC"), "\xE2\x82\xAC\xC3\xBC");
 }
 
-std::vector<std::uint8_t> resourceBytes(const winlayer::FileResource* file)
+// The resource compiler hands the layer the launcher's pictures as pixels of their own size.
+TEST(Resources, HoldTheLaunchersPictures)
 {
-    return std::vector<std::uint8_t>(file->bytes, file->bytes + file->size);
-}
+    const winlayer::Picture* background = winlayer::findBitmap(IDB_BACKGROUND);
+    ASSERT_NE(background, nullptr);
+    EXPECT_EQ(background->width, 250);
+    EXPECT_EQ(background->height, 142);
+    EXPECT_EQ(background->depth, 3);
 
-TEST(ImageDecode, ReadsTheLaunchersPictures)
-{
-    winlayer::Pixmap background;
-    std::string error;
-    const auto bmp = resourceBytes(winlayer::findBitmap(IDB_BACKGROUND));
-    ASSERT_TRUE(winlayer::decodeBmp(bmp.data(), bmp.size(), background, error)) << error;
-    EXPECT_EQ(background.width, 250);
-    EXPECT_EQ(background.height, 142);
-    EXPECT_EQ(background.rgba.size(), std::size_t(250 * 142 * 4));
-
-    std::vector<winlayer::Pixmap> icons;
-    const auto ico = resourceBytes(winlayer::findIcon(IDI_LAUNCHER));
-    ASSERT_TRUE(winlayer::decodeIco(ico.data(), ico.size(), icons, error)) << error;
-    ASSERT_EQ(icons.size(), 2u);
-    EXPECT_EQ(icons[0].width, 32);
-    EXPECT_EQ(icons[1].width, 16);
-}
-
-// A 2 x 2 picture, 8 bits, two colours, bottom-up: its bottom row is red, its top row blue.
-std::vector<std::uint8_t> tinyBmp()
-{
-    std::vector<std::uint8_t> b = {'B', 'M', 70, 0, 0, 0, 0, 0, 0, 0, 62, 0, 0, 0,
-                                   40, 0, 0, 0, 2, 0, 0, 0, 2, 0, 0, 0, 1, 0, 8, 0,
-                                   0, 0, 0, 0, 8, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                                   2, 0, 0, 0, 0, 0, 0, 0,
-                                   0, 0, 255, 0, 255, 0, 0, 0,  // red, blue (BGR0)
-                                   0, 0, 0, 0, 1, 1, 0, 0};
-    return b;
-}
-
-TEST(ImageDecode, ReadsRowsBottomUpThroughThePalette)
-{
-    winlayer::Pixmap p;
-    std::string error;
-    const auto bmp = tinyBmp();
-    ASSERT_TRUE(winlayer::decodeBmp(bmp.data(), bmp.size(), p, error)) << error;
-    const std::vector<std::uint8_t> expected = {0, 0, 255, 255, 0, 0, 255, 255,
-                                                255, 0, 0, 255, 255, 0, 0, 255};
-    EXPECT_EQ(p.rgba, expected);
-}
-
-TEST(ImageDecode, RejectsBrokenFilesWithoutReadingPastThem)
-{
-    struct Case {
-        const char* what;
-        std::size_t offset;  // byte to change, or the length to cut to when value < 0
-        int value;
-    };
-    const Case cases[] = {
-        {"cut inside the header", 20, -1},    {"cut inside the palette", 60, -1},
-        {"cut inside the pixels", 68, -1},    {"not BM", 0, 'X'},
-        {"24 bits", 28, 24},                  {"compressed", 30, 1},
-        {"zero width", 18, 0},                {"huge width", 21, 0x7F},
-        {"too many colours", 47, 1},          {"pixels past the end", 10, 200},
-        {"header size past the end", 15, 0x10},
-    };
-    for (const Case& c : cases) {
-        std::vector<std::uint8_t> bmp = tinyBmp();
-        if (c.value < 0)
-            bmp.resize(c.offset);
-        else
-            bmp[c.offset] = std::uint8_t(c.value);
-        // A copy of exactly the stated size, so that ASan sees any read past it.
-        std::vector<std::uint8_t> exact(bmp);
-        winlayer::Pixmap p;
-        std::string error;
-        EXPECT_FALSE(winlayer::decodeBmp(exact.data(), exact.size(), p, error)) << c.what;
-        EXPECT_FALSE(error.empty()) << c.what;
-    }
-}
-
-TEST(ImageDecode, RejectsBrokenIcons)
-{
-    const auto real = resourceBytes(winlayer::findIcon(IDI_LAUNCHER));
-    struct Case {
-        const char* what;
-        std::size_t offset;
-        int value;
-    };
-    const Case cases[] = {
-        {"cut inside the directory", 10, -1}, {"cut inside the first image", 200, -1},
-        {"no images", 4, 0},                  {"image offset past the end", 21, 0x40},
-        {"image size past the end", 17, 0x40}, {"not an icon", 2, 2},
-    };
-    for (const Case& c : cases) {
-        std::vector<std::uint8_t> ico = real;
-        if (c.value < 0)
-            ico.resize(c.offset);
-        else
-            ico[c.offset] = std::uint8_t(c.value);
-        std::vector<winlayer::Pixmap> images;
-        std::string error;
-        EXPECT_FALSE(winlayer::decodeIco(ico.data(), ico.size(), images, error)) << c.what;
-    }
+    std::vector<int> iconSizes;
+    for (const winlayer::Picture* p = winlayer::icons; p->id != 0; ++p)
+        if (p->id == IDI_LAUNCHER)
+            iconSizes.push_back(p->width * 100 + p->height);
+    EXPECT_EQ(iconSizes, (std::vector<int>{3232, 1616}));
 }
 
 }  // namespace
