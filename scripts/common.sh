@@ -11,7 +11,7 @@ MOX_PACKAGES=(
   libgtest-dev
   xvfb xdotool imagemagick x11-utils x11-xkb-utils
   python3 python3-pil fonts-dejavu-core
-  clang libclang-rt-14-dev valgrind libxdamage-dev
+  clang libclang-rt-14-dev valgrind libxdamage-dev strace
   libsdl1.2-compat
 )
 

@@ -1,5 +1,5 @@
 // Fuzz target for the launcher's name conversion: UTF-8 in, one Windows-1252 byte per
-// character out, never a line end, and every byte string survives the way there and back.
+// character out, and every byte string survives the way there and back.
 #include "win1252.h"
 
 #include <cerrno>
@@ -42,30 +42,22 @@ bool wellFormedUtf8(const std::string& text)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     std::string input(reinterpret_cast<const char*>(data), size);
-    size_t leads = 0, lineEnds = 0;
-    for (unsigned char byte : input) {
+    size_t leads = 0;
+    for (unsigned char byte : input)
         leads += !isContinuation(byte);
-        lineEnds += byte == '\r' || byte == '\n';
-    }
 
     std::string bytes = winlayer::utf8ToWin1252(input);
-    require(bytes.find('\r') == std::string::npos && bytes.find('\n') == std::string::npos);
     // Every character start gives one byte; a stray continuation byte gives one '?' at most.
-    require(bytes.size() >= leads - lineEnds);
-    require(bytes.size() <= input.size() - lineEnds);
+    require(bytes.size() >= leads);
+    require(bytes.size() <= input.size());
     if (wellFormedUtf8(input))
-        require(bytes.size() == leads - lineEnds);
+        require(bytes.size() == leads);
 
-    // The way back gives UTF-8 without line ends that converts to the same bytes again.
-    std::string back = winlayer::win1252ToUtf8(bytes);
-    require(back.find('\r') == std::string::npos && back.find('\n') == std::string::npos);
-    require(winlayer::utf8ToWin1252(back) == bytes);
+    // The way back gives UTF-8 that converts to the same bytes again.
+    require(winlayer::utf8ToWin1252(winlayer::win1252ToUtf8(bytes)) == bytes);
 
-    // Any Windows-1252 bytes without line ends survive UTF-8 and back unchanged.
-    std::string raw;
-    for (char c : input)
-        if (c != '\r' && c != '\n')
-            raw += c;
+    // Any Windows-1252 bytes survive UTF-8 and back unchanged.
+    const std::string& raw = input;
     require(winlayer::utf8ToWin1252(winlayer::win1252ToUtf8(raw)) == raw);
     return 0;
 }

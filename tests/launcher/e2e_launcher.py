@@ -82,7 +82,7 @@ class Launcher(unittest.TestCase):
             self.process.wait()
         shutil.rmtree(self.root, ignore_errors=True)
 
-    def start(self, as_nobody=False, home=None):
+    def start(self, as_nobody=False, home=None, file_calls=None):
         # Beside the copy, so that the launcher can read it also when it runs as nobody.
         shutil.copy(os.path.join(os.path.dirname(os.path.abspath(__file__)), "lsan.supp"), self.root)
         env = dict(os.environ, DISPLAY=DISPLAY,
@@ -94,6 +94,9 @@ class Launcher(unittest.TestCase):
         if as_nobody:
             subprocess.run(["chown", "-R", "nobody:nogroup", self.root], check=True)
             command = ["setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"] + command
+        if file_calls:
+            # The tracer runs detached, so the launcher keeps the process id we know.
+            command = ["strace", "-D", "-f", "-qq", "-e", "trace=%file", "-o", file_calls] + command
         self.errors = os.path.join(self.root, "stderr.txt")
         with open(self.errors, "wb") as errors:
             self.process = subprocess.Popen(command, cwd=self.folder, env=env,
@@ -323,24 +326,15 @@ class Launcher(unittest.TestCase):
                 self.tearDown()
 
     def test_no_settings_file_is_read_or_written(self):
-        """FLTK's own settings files stay untouched by any user, and none appears in a fresh
-        home folder."""
-        system = "/etc/fltk/fltk.org/fltk.prefs"
-
-        def system_state():
-            try:
-                info = os.stat(system)
-                return info.st_mtime_ns, info.st_size
-            except FileNotFoundError:
-                return None
-
+        """FLTK's settings files (~/.fltk, /etc/fltk) are never opened, by any user; a fresh
+        home folder stays empty."""
         for as_nobody in (True, False):
             with self.subTest(as_nobody=as_nobody):
                 self.setUp()
                 home = os.path.join(self.root, "home")
                 os.mkdir(home)
-                before = system_state()
-                self.start(as_nobody=as_nobody, home=home)
+                calls = os.path.join(self.root, "calls.txt")
+                self.start(as_nobody=as_nobody, home=home, file_calls=calls)
                 # Focus, text dragging and tooltips are the options FLTK looks up on a click
                 # into a field, on typing and on moving the focus.
                 self.click("name1")
@@ -350,7 +344,9 @@ class Launcher(unittest.TestCase):
                 self.click("quit")
                 self.wait_end()
                 self.assertEqual(os.listdir(home), [])
-                self.assertEqual(system_state(), before)
+                with open(calls) as f:
+                    opened = [line for line in f if "fltk" in line]
+                self.assertEqual(opened, [])
                 self.tearDown()
 
     def test_window_menu_opens_the_about_box_and_closes(self):
