@@ -47,9 +47,8 @@ DataFile readWhole(int fd, size_t size, size_t limit)
     return file;
 }
 
-} // namespace
-
-int openRegularFile(const char* path, int access, size_t limit, DataFile& why)
+// openRegularFile, also giving the file's size.
+int openChecked(const char* path, int access, size_t limit, DataFile& why, size_t& size)
 {
     // Looked at before the open, so that no device is ever opened (opening one can have
     // effects of its own); the open below then checks the file it really got.
@@ -76,10 +75,20 @@ int openRegularFile(const char* path, int access, size_t limit, DataFile& why)
         why = outcome(DataFileOutcome::notRegular);
     else if (info.st_size < 0 || uint64_t(info.st_size) > limit)
         why = outcome(DataFileOutcome::tooLarge);
-    else
+    else {
+        size = size_t(info.st_size);
         return fd;
+    }
     close(fd);
     return -1;
+}
+
+} // namespace
+
+int openRegularFile(const char* path, int access, size_t limit, DataFile& why)
+{
+    size_t size;
+    return openChecked(path, access, limit, why, size);
 }
 
 std::string causeOf(const DataFile& why, size_t limit)
@@ -97,12 +106,11 @@ std::string causeOf(const DataFile& why, size_t limit)
 DataFile readDataFile(const char* path, size_t limit)
 {
     DataFile file;
-    int fd = openRegularFile(path, O_RDWR, limit, file);
+    size_t size;
+    int fd = openChecked(path, O_RDWR, limit, file, size);
     if (fd < 0)
         return file;
-    struct stat info;
-    file = fstat(fd, &info) == 0 ? readWhole(fd, size_t(info.st_size), limit)
-                                 : outcome(DataFileOutcome::readFailed, errno);
+    file = readWhole(fd, size, limit);
     close(fd);
     return file;
 }
