@@ -75,10 +75,16 @@ def both(*steps):
 # The largest data file the game reads.
 LIMIT = 1 << 20
 
-# How long start-up may take up to the case's last expected line or its exit. Readers answer
-# within milliseconds whatever the file; the bound is generous for the sanitizer build, yet far
-# below a reader that waits on a FIFO or reads /dev/zero until memory runs out.
-START_SECONDS = 10.0
+# Time bounds, stretched for the sanitizer build's slowness. The readers answer within a second
+# of the start whatever the file (a reader that waited on a FIFO or read /dev/zero until memory
+# ran out never would); the whole start-up up to the window, or to the exit, gets a generous
+# bound; the game ends within two seconds of a stop signal.
+SLOWNESS = 2.0 if os.environ.get("MOX_SANITIZED") else 1.0
+READ_SECONDS = 1.0 * SLOWNESS
+START_SECONDS = 10.0 * SLOWNESS
+STOP_SECONDS = 2.0 * SLOWNESS
+# The lines up to the last reader's.
+READER_LINES = 5
 
 
 def too_large(name):
@@ -296,9 +302,6 @@ CASES.update(special_log_cases())
 CASES.update(special_picture_cases())
 
 
-# How long the game may take to end after a stop signal, and the sanitizer build's slowness.
-STOP_SECONDS = 2.0
-SLOWNESS = 2.0 if os.environ.get("MOX_SANITIZED") else 1.0
 SDL12_COMPAT = "/usr/lib/x86_64-linux-gnu/sdl12-compat"
 OFF_BOARD = [(-100, -100), (-200, -200), (-300, -300)]
 
@@ -361,7 +364,7 @@ class BadInput(e2e.GameTest):
                 sent = time.monotonic()
                 self.assertEqual(game.wait(), 0, game.stderr)
                 elapsed = time.monotonic() - sent
-                self.assertLess(elapsed, STOP_SECONDS * SLOWNESS)
+                self.assertLess(elapsed, STOP_SECONDS)
                 rest = game.rest_of_output()
                 if marker in START:
                     self.assertEqual(rest, START[len(lines):] + e2e.SHUTDOWN_LINES)
@@ -434,7 +437,9 @@ class BadInput(e2e.GameTest):
         reader = FifoReader(game.path(case["fifo_reader"])) if "fifo_reader" in case else None
         started = time.monotonic()
         game.start(as_nobody=case.get("as_nobody", False))
-        game.expect(case["lines"])
+        game.expect(case["lines"][:READER_LINES])
+        self.assertLess(time.monotonic() - started, READ_SECONDS)
+        game.expect(case["lines"][READER_LINES:])
         if case["code"] == 0:
             self.assertLess(time.monotonic() - started, START_SECONDS)
             game.window()
