@@ -26,15 +26,15 @@ const char* startFailureCause(INT_PTR result)
 {
     switch (result) {
     case SE_ERR_FNF:
-        return "die Datei wurde nicht gefunden";
+        return "Datei nicht gefunden";
     case SE_ERR_PNF:
-        return "der Pfad wurde nicht gefunden";
+        return "Pfad nicht gefunden";
     case SE_ERR_ACCESSDENIED:
-        return "es ist keine ausf\xFChrbare Datei oder der Zugriff wurde verweigert";
+        return "keine ausf\xFChrbare Datei oder kein Zugriff";
     case SE_ERR_OOM:
-        return "es fehlt an Speicher";
+        return "zu wenig Speicher";
     default:
-        return "es ist kein g\xFCltiges Programm";
+        return "kein g\xFCltiges Programm";
     }
 }
 

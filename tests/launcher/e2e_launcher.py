@@ -71,7 +71,9 @@ class Launcher(unittest.TestCase):
         if os.path.lexists(game):
             os.remove(game)
         with open(game, "w") as f:
-            f.write('#!/bin/sh\n{ pwd; echo "$#"; for a in "$@"; do echo "$a"; done; } > "%s"\n' % self.record)
+            # It also lists what its open files are, to show that it got none of the launcher's.
+            f.write('#!/bin/sh\nls -l /proc/$$/fd > "%s.fds"\n'
+                    '{ pwd; echo "$#"; for a in "$@"; do echo "$a"; done; } > "%s"\n' % (self.record, self.record))
         os.chmod(game, 0o755)
         self.player_file = os.path.join(self.folder, "data", "player.dat")
         self.process = None
@@ -82,7 +84,7 @@ class Launcher(unittest.TestCase):
             self.process.wait()
         shutil.rmtree(self.root, ignore_errors=True)
 
-    def start(self, as_nobody=False, home=None, file_calls=None):
+    def start(self, as_nobody=False, home=None, file_calls=None, pass_fds=()):
         # Beside the copy, so that the launcher can read it also when it runs as nobody.
         shutil.copy(os.path.join(os.path.dirname(os.path.abspath(__file__)), "lsan.supp"), self.root)
         env = dict(os.environ, DISPLAY=DISPLAY,
@@ -95,11 +97,13 @@ class Launcher(unittest.TestCase):
             subprocess.run(["chown", "-R", "nobody:nogroup", self.root], check=True)
             command = ["setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"] + command
         if file_calls:
-            # The tracer runs detached, so the launcher keeps the process id we know.
+            # The tracer runs detached, so the launcher keeps the process id we know. The leak
+            # check of the sanitizer build cannot run under a tracer; the other cases make it.
             command = ["strace", "-D", "-f", "-qq", "-e", "trace=%file", "-o", file_calls] + command
+            env["ASAN_OPTIONS"] = ":".join(filter(None, [env.get("ASAN_OPTIONS"), "detect_leaks=0"]))
         self.errors = os.path.join(self.root, "stderr.txt")
         with open(self.errors, "wb") as errors:
-            self.process = subprocess.Popen(command, cwd=self.folder, env=env,
+            self.process = subprocess.Popen(command, cwd=self.folder, env=env, pass_fds=pass_fds,
                                             stdout=subprocess.DEVNULL, stderr=errors)
         self.window = self.find_window(TITLE)
         # Without a window manager the keyboard follows the pointer.
@@ -215,7 +219,11 @@ class Launcher(unittest.TestCase):
         self.assertIn("program specified maximum size: 375 by 211", properties)
 
     def test_start_writes_the_names_and_starts_the_game(self):
-        self.start()
+        # A descriptor the launcher got from whoever started it is not the game's either.
+        read_end, write_end = os.pipe()
+        self.addCleanup(os.close, read_end)
+        self.start(pass_fds=[write_end])
+        os.close(write_end)
         self.click("start")  # still disabled: nothing happens
         self.assert_running()
         # The focus starts in the player-1 field.
@@ -231,6 +239,12 @@ class Launcher(unittest.TestCase):
                 break
             time.sleep(0.05)
         self.assertEqual(self.read(self.record).decode(), "%s\n0\n" % os.path.realpath(self.folder))
+        # Beyond standard input, output and error, nothing of the launcher's: no socket (its
+        # X connection), no pipe (the one it was given).
+        with open(self.record + ".fds") as f:
+            inherited = [line.split()[-3:] for line in f if "->" in line]
+        self.assertEqual([(fd, what) for fd, _, what in inherited
+                          if fd not in ("0", "1", "2") and ("socket" in what or "pipe" in what)], [])
 
     def test_quit_escape_and_close_button_write_and_start_nothing(self):
         ways = {
@@ -300,11 +314,10 @@ class Launcher(unittest.TestCase):
 
     def test_a_game_that_cannot_start_is_reported_over_the_open_dialog(self):
         cases = {
-            "missing": (lambda game: os.remove(game), "die Datei wurde nicht gefunden"),
-            "not executable": (lambda game: os.chmod(game, 0o644),
-                               "es ist keine ausf\u00fchrbare Datei oder der Zugriff wurde verweigert"),
+            "missing": (lambda game: os.remove(game), "Datei nicht gefunden"),
+            "not executable": (lambda game: os.chmod(game, 0o644), "keine ausf\u00fchrbare Datei oder kein Zugriff"),
             "a directory": (lambda game: (os.remove(game), os.mkdir(game)),
-                            "es ist keine ausf\u00fchrbare Datei oder der Zugriff wurde verweigert"),
+                            "keine ausf\u00fchrbare Datei oder kein Zugriff"),
         }
         for case, (make, cause) in cases.items():
             with self.subTest(case=case):

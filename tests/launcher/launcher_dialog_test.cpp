@@ -391,7 +391,7 @@ TEST_F(LauncherDialog, AGameThatCannotStartIsReportedAndTheDialogStays)
         const char* cause;
     };
     const Case cases[] = {
-        {"missing", [] {}, "die Datei wurde nicht gefunden"},
+        {"missing", [] {}, "Datei nicht gefunden"},
         {"not executable", [] { writeFile("data/MOX.exe", "#!/bin/sh\n", 0644); },
          "keine ausf\xFChrbare Datei"},
         {"a directory", [] { ::mkdir("data/MOX.exe", 0755); }, "keine ausf\xFChrbare Datei"},
@@ -412,7 +412,7 @@ TEST_F(LauncherDialog, AGameThatCannotStartIsReportedAndTheDialogStays)
         EXPECT_EQ(readFile("data/player.dat"), "Anna\r\nBert");
         ASSERT_EQ(shownBoxes.size(), 1u);
         EXPECT_NE(shownBoxes[0].text.find("data/MOX.exe konnte nicht gestartet werden: "), std::string::npos);
-        EXPECT_NE(shownBoxes[0].text.find(c.cause), std::string::npos) << shownBoxes[0].text;
+        EXPECT_NE(shownBoxes[0].text.find(c.cause), std::string::npos) << shownBoxes[0].text << " / " << c.cause;
         EXPECT_EQ(shownBoxes[0].type, MB_OK | MB_ICONERROR);
         EXPECT_EQ(errors, "MOX_Start: " + shownBoxes[0].text + "\n");
         EXPECT_TRUE(dlg.GameStartFailed());
