@@ -60,6 +60,10 @@ SDL_RWops* openPicture(const char* path)
         SDL_SetError("%s", causeOf(why, kPictureFileLimit).c_str());
         return nullptr;
     }
+    // SDL reads a bitmap row by row; through stdio's own 4 KB buffer that took a read call
+    // for every few rows, most of start-up's system calls. One picture is open at a time.
+    static char readBuffer[128 << 10];
+    std::setvbuf(file, readBuffer, _IOFBF, sizeof readBuffer);
     return SDL_RWFromFP(file, 1);
 }
 
