@@ -17,25 +17,24 @@ import sys
 
 from PIL import Image
 
-# The Windows names the script uses. The layer reads a control's WS_DISABLED and WS_TABSTOP
-# and a button's BS_DEFPUSHBUTTON; a dialog's styles are checked here but not read.
+# The Windows names the script uses. Of the styles, the layer reads a control's WS_DISABLED
+# and WS_TABSTOP and a button's BS_DEFPUSHBUTTON; the others are checked here but not read.
 NAMES = {
-    "WS_POPUP": 0x80000000, "WS_CHILD": 0x40000000, "WS_VISIBLE": 0x10000000,
-    "WS_DISABLED": 0x08000000, "WS_CAPTION": 0x00C00000, "WS_BORDER": 0x00800000,
-    "WS_SYSMENU": 0x00080000, "WS_GROUP": 0x00020000, "WS_TABSTOP": 0x00010000,
+    "WS_POPUP": 0x80000000, "WS_VISIBLE": 0x10000000, "WS_DISABLED": 0x08000000,
+    "WS_CAPTION": 0x00C00000, "WS_SYSMENU": 0x00080000, "WS_TABSTOP": 0x00010000,
     "WS_EX_APPWINDOW": 0x00040000, "DS_SETFONT": 0x40, "DS_MODALFRAME": 0x80,
-    "ES_AUTOHSCROLL": 0x0080, "BS_DEFPUSHBUTTON": 0x0001, "SS_CENTER": 0x0001,
+    "ES_AUTOHSCROLL": 0x0080, "BS_DEFPUSHBUTTON": 0x0001,
     "IDOK": 1, "IDC_STATIC": -1, "LANG_GERMAN": 0x07, "SUBLANG_GERMAN": 0x01, "SC_CLOSE": 0xF060,
 }
 
 # Control statements: their kind in the layer, whether they carry a text, and the styles they
-# imply (every control is a visible child).
-CHILD = NAMES["WS_CHILD"] | NAMES["WS_VISIBLE"]
+# imply that the layer reads (an edit field and a button are tab stops, a CTEXT is centred
+# as every text of the layer is).
 CONTROLS = {
-    "EDITTEXT": ("Edit", False, CHILD | NAMES["WS_BORDER"] | NAMES["WS_TABSTOP"]),
-    "PUSHBUTTON": ("Button", True, CHILD | NAMES["WS_TABSTOP"]),
-    "DEFPUSHBUTTON": ("Button", True, CHILD | NAMES["WS_TABSTOP"] | NAMES["BS_DEFPUSHBUTTON"]),
-    "CTEXT": ("Text", True, CHILD | NAMES["WS_GROUP"] | NAMES["SS_CENTER"]),
+    "EDITTEXT": ("Edit", False, NAMES["WS_TABSTOP"]),
+    "PUSHBUTTON": ("Button", True, NAMES["WS_TABSTOP"]),
+    "DEFPUSHBUTTON": ("Button", True, NAMES["WS_TABSTOP"] | NAMES["BS_DEFPUSHBUTTON"]),
+    "CTEXT": ("Text", True, 0),
 }
 
 TOKEN = re.compile(rb'\s+|//.*|"(?P<string>[^"]*)"|(?P<open>")|(?P<number>0[xX][0-9a-fA-F]+|\d+)L?'

@@ -72,12 +72,11 @@ class RcCompile(unittest.TestCase):
         result = self.compile(DIALOG)
         self.assertEqual(result.returncode, 0, result.stderr)
         text = self.emitted()
-        # Every control is a visible child; an edit field has a border and a tab stop, a
-        # button a tab stop, a text is centred.
-        for line in ['{ControlKind::Edit, "", 1003, {70, 52, 109, 13}, 0x50810080u}',
-                     '{ControlKind::Button, "Los", 1005, {81, 109, 60, 14}, 0x58010000u}',
-                     '{ControlKind::Button, "OK", 1, {60, 40, 50, 14}, 0x50010001u}',
-                     '{ControlKind::Text, "Name:", -1, {7, 55, 58, 10}, 0x50020001u}',
+        # An edit field and a button are tab stops besides the styles the script gives them.
+        for line in ['{ControlKind::Edit, "", 1003, {70, 52, 109, 13}, 0x00010080u}',
+                     '{ControlKind::Button, "Los", 1005, {81, 109, 60, 14}, 0x08010000u}',
+                     '{ControlKind::Button, "OK", 1, {60, 40, 50, 14}, 0x00010001u}',
+                     '{ControlKind::Text, "Name:", -1, {7, 55, 58, 10}, 0x00000000u}',
                      '{102, {0, 0, 250, 130}, "MOX", "Titel \\374", 8, dialog102Controls, 4}',
                      '{101, "Inf&o \\374ber"}', '{61536, "&Schlie\\337en"}']:
             self.assertIn(line, text)
