@@ -13,7 +13,7 @@ import time
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
 import mox_e2e as e2e  # noqa: E402
 
-STARTS = 11
+STARTS = 21
 IDLE_SECONDS = 10.0
 IDLE_RUNS = 3
 TICKS = os.sysconf("SC_CLK_TCK")
