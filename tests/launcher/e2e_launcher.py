@@ -84,6 +84,11 @@ class Launcher(unittest.TestCase):
             self.process.wait()
         shutil.rmtree(self.root, ignore_errors=True)
 
+    def fresh_folder(self):
+        """For the next case of a table: the last case's folder goes, a new one comes."""
+        self.tearDown()
+        self.setUp()
+
     def start(self, as_nobody=False, home=None, file_calls=None, pass_fds=()):
         # Beside the copy, so that the launcher can read it also when it runs as nobody.
         shutil.copy(os.path.join(os.path.dirname(os.path.abspath(__file__)), "lsan.supp"), self.root)
@@ -321,7 +326,7 @@ class Launcher(unittest.TestCase):
         }
         for case, (make, cause) in cases.items():
             with self.subTest(case=case):
-                self.setUp()
+                self.fresh_folder()
                 make(os.path.join(self.folder, "data", "MOX.exe"))
                 self.start()
                 self.type_names("Anna", "Bert")
@@ -336,14 +341,13 @@ class Launcher(unittest.TestCase):
                 xdotool("key", "Escape")
                 line = "MOX_Start: data/MOX.exe konnte nicht gestartet werden: %s\n" % cause
                 self.wait_end(code=1, errors=line * 2)
-                self.tearDown()
 
     def test_no_settings_file_is_read_or_written(self):
         """FLTK's settings files (~/.fltk, /etc/fltk) are never opened, by any user; a fresh
         home folder stays empty."""
         for as_nobody in (True, False):
             with self.subTest(as_nobody=as_nobody):
-                self.setUp()
+                self.fresh_folder()
                 home = os.path.join(self.root, "home")
                 os.mkdir(home)
                 calls = os.path.join(self.root, "calls.txt")
@@ -360,7 +364,6 @@ class Launcher(unittest.TestCase):
                 with open(calls) as f:
                     opened = [line for line in f if "fltk" in line]
                 self.assertEqual(opened, [])
-                self.tearDown()
 
     def test_window_menu_opens_the_about_box_and_closes(self):
         self.start()
