@@ -37,14 +37,16 @@ bool undoPartialWrite(int fd, ssize_t n)
 
 int openForAppending(const char* path, std::string& cause)
 {
+    const char* notRegular = "keine gewoehnliche Datei";
     int fd = open(path, O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
     if (fd < 0) {
-        cause = std::strerror(errno);
+        // ENXIO: a FIFO without a reader, or a device without a driver.
+        cause = errno == ENXIO ? notRegular : std::strerror(errno);
         return -1;
     }
     struct stat info;
     if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        cause = "keine gewoehnliche Datei";
+        cause = notRegular;
         close(fd);
         return -1;
     }

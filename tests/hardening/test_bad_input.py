@@ -269,7 +269,7 @@ def special_log_cases():
     return {
         "log as a FIFO without a reader": dict(
             prepare=both(prepare_red, fifo("data/log.txt")), lines=lines, code=0,
-            stderr=LOST_LOG.format("No such device or address"), log=UNCHANGED),
+            stderr=lost, log=UNCHANGED),
         "log as a FIFO with a reader": dict(
             prepare=both(prepare_red, fifo("data/log.txt")), fifo_reader="data/log.txt",
             lines=lines, code=0, stderr=lost, log=UNCHANGED),
