@@ -1,12 +1,14 @@
 // MOX ~ Das Tolomax: start-up, the loop, and the orderly shutdown of the game program.
 #include "board_data.h"
 #include "console.h"
+#include "game_folder.h"
 #include "game_loop.h"
 #include "game_state.h"
 #include "log_file.h"
 #include "pictures.h"
 #include "report.h"
 #include "stop_signals.h"
+#include "window_identity.h"
 
 #include <SDL/SDL.h>
 
@@ -38,8 +40,10 @@ void refuseWithoutTrack()
 
 } // namespace
 
-int main(int, char**)
+int main(int, char** argv)
 {
+    enterGameFolder(argv[0]);
+
     // Before SDL starts, which then leaves these handlers in place. A signal at any moment
     // from here on ends the game at the next pass of the loop, with the usual shutdown.
     catchStopSignals();
@@ -62,16 +66,17 @@ int main(int, char**)
     refuseWithoutTrack();
 
     printLine("Initialisiere SDL...");
+    setWindowClass();
     if (SDL_Init(SDL_INIT_VIDEO) < 0)
         failWithSdlError("SDL konnte nicht initialisiert werden: ");
     printLine("SDL wurde erfolgreich initialisiert");
     printLine("Setze Bildschirmmodus...");
     GameState state;
+    setWindowCaptionAndIcon(kCaption);
     state.pictures.screen = SDL_SetVideoMode(kWindowWidth, kWindowHeight, 0, 0);
     if (!state.pictures.screen)
         failWithSdlError("Konnte Bildschirmmodus nicht setzen: ");
     printLine("Bildschirmmodus erfolgreich gesetzt.");
-    SDL_WM_SetCaption(kCaption, nullptr);
 
     state.player1 = Player();
     printLine("Player 1 erstellt...");

@@ -2,6 +2,9 @@
 #include "LauncherApp.h"
 
 #include "LauncherDlg.h"
+#include "LauncherFolder.h"
+
+#include <cerrno>
 
 BEGIN_MESSAGE_MAP(CLauncherApp, CWinApp)
     ON_COMMAND(ID_HELP, &CWinApp::OnHelp)
@@ -11,6 +14,8 @@ CLauncherApp theApp;
 
 BOOL CLauncherApp::InitInstance()
 {
+    // glibc keeps argv[0] for us; the layer's main() takes no arguments.
+    EnterLauncherFolder(program_invocation_name);
     AfxEnableControlContainer();
 
     CLauncherDlg dlg;

@@ -762,6 +762,56 @@ def coords_text(indices):
     return "".join("%d %d\n" % TRACK[i] for i in indices).encode("ascii")
 
 
+# The desktop's icon sizes; the game's window carries the 32-pixel one.
+DESKTOP_ICON_SIZES = (16, 24, 32, 48, 64, 128, 256)
+
+
+def game_icon(size):
+    """The game's desktop icon, RGBA: a red tile with a green and an orange die, and "MOX" over
+    them where there is room for it."""
+    img, d = layer(size, size)
+    s = size * SS
+    m = s * 0.03
+    d.rounded_rectangle((m, m, s - m, s - m), radius=s * 0.18, fill=RED["dark"])
+    e = m + s * 0.035
+    d.rounded_rectangle((e, e, s - e, s - e), radius=s * 0.15, fill=RED["fill"])
+    if size >= 48:
+        f = fit_font(SERIF_BOLD, "MOX", s * 0.78, s * 0.3, int(s * 0.4))
+        draw_centred_text(d, (s / 2, s * 0.3), "MOX", f, GOLD["fill"], stroke=max(SS, s // 64),
+                          stroke_fill=RED["dark"])
+        green, orange = (s * 0.13, s * 0.5, s * 0.47, s * 0.84), (s * 0.53, s * 0.5, s * 0.87, s * 0.84)
+    else:
+        green, orange = (s * 0.12, s * 0.12, s * 0.6, s * 0.6), (s * 0.4, s * 0.4, s * 0.88, s * 0.88)
+    draw_die_face(d, green, 5, PLAYER_COLOURS[1], bevel=size >= 32)
+    draw_die_face(d, orange, 3, PLAYER_COLOURS[2], pip_colour=PLAYER_COLOURS[2]["ink"], bevel=size >= 32)
+    return shrink(img, size, size)
+
+
+def png_bytes(img):
+    buf = io.BytesIO()
+    img.save(buf, "PNG", optimize=True)
+    return buf.getvalue()
+
+
+def window_icon():
+    """The 32-pixel icon as an 8-bit picture for SDL: palette entry 0 is the transparent
+    surround, the others the icon's colours."""
+    rgba = game_icon(32)
+    opaque = rgba.getchannel("A").point(lambda a: 255 if a >= 128 else 0)
+    colours = rgba.convert("RGB").quantize(colors=255, dither=Image.Dither.NONE)
+    out = Image.new("P", rgba.size, 0)
+    out.putpalette(list(KEY) + colours.getpalette()[:255 * 3])
+    shifted = colours.point(lambda i: i + 1)
+    out.paste(shifted, mask=opaque)
+    return out
+
+
+def write_game_icons(out):
+    for size in DESKTOP_ICON_SIZES:
+        out("dist/icons/mox-%d.png" % size, png_bytes(game_icon(size)))
+    out("dist/icons/window-icon.bmp", bmp_bytes_8(window_icon()))
+
+
 def generate(root):
     def out(name, data):
         write_file(os.path.join(root, name), data)
@@ -778,6 +828,7 @@ def generate(root):
     out("gfx/RotBlauFeld.bmp", bmp_bytes_24(banner_sheet()))
     out("gfx/wuerfelani.bmp", bmp_bytes_24(die_anim_sheet()))
     out("gfx/gewinner.bmp", bmp_bytes_24(winner_picture()))
+    write_game_icons(out)
 
 
 def main(argv):

@@ -248,14 +248,15 @@ class Game:
             os.remove(self.path(name))
 
     # The process.
-    def start(self, as_nobody=False, program="./data/MOX.exe"):
+    def start(self, as_nobody=False, program="./data/MOX.exe", cwd=None):
+        """Starts program, by default from the game folder; cwd another working directory."""
         env = dict(os.environ, SDL_VIDEODRIVER="x11", DISPLAY=self.display,
                    LSAN_OPTIONS=f"suppressions={self.tmp}/lsan.supp:print_suppressions=0")
         env.pop("XAUTHORITY", None)
         command = [program]
         if as_nobody:
             command = ["setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"] + command
-        self.process = subprocess.Popen(command, cwd=self.folder, env=env,
+        self.process = subprocess.Popen(command, cwd=cwd or self.folder, env=env,
                                         stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                                         stderr=subprocess.PIPE)
         self._threads = [threading.Thread(target=pump, daemon=True)

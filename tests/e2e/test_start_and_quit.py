@@ -41,6 +41,28 @@ class StartAndQuit(e2e.GameTest):
         game.expect(e2e.SHUTDOWN_LINES)
         self.assert_exit(game, 0)
 
+    def test_runs_on_the_sdl_it_was_given(self):
+        # The suite runs a second time on sdl12-compat, named by LD_LIBRARY_PATH; the process's
+        # mappings prove which SDL it really loaded.
+        game = self.started()
+        with open(f"/proc/{game.process.pid}/maps") as f:
+            maps = f.read()
+        on_compat = "sdl12-compat" in os.environ.get("LD_LIBRARY_PATH", "")
+        self.assertEqual("libSDL2" in maps, on_compat, maps)
+        self.assertIn("libSDL-1.2", maps)
+        self.quit_with_escape(game)
+
+    def test_the_window_bears_class_caption_and_icon(self):
+        game = self.started()
+        result = e2e.run(["xprop", "-id", game.window(), "WM_CLASS", "WM_NAME", "WM_HINTS",
+                          "_NET_WM_ICON"], env=dict(os.environ, DISPLAY=self.display))
+        props = result.stdout.decode(errors="replace")
+        self.assertIn('WM_CLASS(STRING) = "MOX", "MOX"', props)
+        self.assertIn(f'WM_NAME(STRING) = "{e2e.CAPTION}"', props)
+        # SDL 1.2 hands X an icon pixmap, SDL 2 the icon's pixels.
+        self.assertTrue("bitmap id # to use for icon" in props or "Icon (32 x 32)" in props, props)
+        self.quit_with_escape(game)
+
     def test_without_a_video_device_sdl_fails_with_exit_code_1(self):
         game = self.game()
         free = next(n for n in range(900, 1000) if not os.path.exists(f"/tmp/.X11-unix/X{n}"))

@@ -219,11 +219,12 @@ CASES = {
     "sheet cut off in its header": dict(
         prepare=truncating("gfx/gewinner.bmp", 30),
         **picture_lost("gfx/gewinner.bmp", "wuerfelani.bmp geladen")),
-    # The program itself lives in data/, so this one runs from outside the folder.
+    # The program itself lives in data/; from a sibling folder it plays in the same game folder.
     "data folder missing": dict(
-        prepare=lambda game: (shutil.move(game.path("data/MOX.exe"), game.tmp),
+        prepare=lambda game: (os.mkdir(game.path("bin")),
+                              shutil.move(game.path("data/MOX.exe"), game.path("bin")),
                               shutil.rmtree(game.path("data"))),
-        program=lambda game: os.path.join(game.tmp, "MOX.exe"),
+        program=lambda game: game.path("bin/MOX.exe"),
         lines=["Log-Datei geladen"] + [not_found(name) + "!" for name in DATA_FILES[:1] +
                                        ["data/coords-blau.dat", "data/coords-rot.dat",
                                         "data/player.dat"]],

@@ -1,0 +1,80 @@
+"""The game and the launcher started from other working directories, and the game through a
+link: each works in its own game folder and leaves the folder it was started from alone."""
+
+import os
+import shutil
+
+import mox_e2e as e2e
+from test_system import FromTheLauncher
+
+
+class StartedElsewhere(e2e.GameTest):
+
+    def test_the_game_plays_in_its_own_folder(self):
+        cases = {
+            "by its whole path from /": lambda game: (game.path("data/MOX.exe"), "/"),
+            "by a relative path from the folder above": lambda game: (
+                os.path.join("game", "data", "MOX.exe"), game.tmp),
+            "from its data folder": lambda game: ("./MOX.exe", game.path("data")),
+        }
+        for name, place in cases.items():
+            with self.subTest(name):
+                game = self.game()
+                program, cwd = place(game)
+                game.start(program=program, cwd=cwd)
+                game.expect(e2e.STARTUP_LINES)
+                game.window()
+                self.quit_with_escape(game)
+                self.assertEqual(game.read("data/log.txt"), b"")
+                self.assertFalse(os.path.exists(os.path.join(cwd, "data", "log.txt")))
+
+    def test_a_game_started_through_a_link_plays_in_the_folder_of_the_link(self):
+        game = self.game()
+        linked = os.path.join(game.tmp, "linked")
+        os.makedirs(os.path.join(linked, "data"))
+        os.symlink(game.path("gfx"), os.path.join(linked, "gfx"))
+        os.symlink(game.path("data/MOX.exe"), os.path.join(linked, "data", "MOX.exe"))
+        for name in ("coords.dat", "coords-rot.dat", "coords-blau.dat"):
+            shutil.copy(game.path(f"data/{name}"), os.path.join(linked, "data"))
+        with open(os.path.join(linked, "data", "player.dat"), "wb") as f:
+            f.write(b"Zoe\r\nYann")
+        game.remove("data/player.dat")
+
+        game.start(program=os.path.join(linked, "data", "MOX.exe"), cwd="/")
+        game.expect(e2e.STARTUP_LINES)
+        game.wait_for_screen(self.board_frame(letters=(25, 24)))
+        self.quit_with_escape(game)
+        self.assertTrue(os.path.exists(os.path.join(linked, "data", "log.txt")))
+        self.assertFalse(os.path.exists(game.path("data/log.txt")))
+
+    def test_the_launcher_works_in_its_own_folder(self):
+        cases = {
+            "by its whole path from /": lambda game: (game.path("MOX_Start"), "/"),
+            "by a relative path from the folder above": lambda game: (
+                os.path.join("game", "MOX_Start"), game.tmp),
+        }
+        for name, place in cases.items():
+            with self.subTest(name):
+                game = FromTheLauncher(self.display)
+                self.addCleanup(game.stop)
+                program, cwd = place(game)
+                game.start(program=program, cwd=cwd)
+                dialog = game.window()
+                # SDL 2 gives its window the focus, and without a window manager nobody takes
+                # it back when the window is gone: after a game on sdl12-compat it is None.
+                game.xdotool("windowfocus", "--sync", dialog)
+                game.xdotool("mousemove", "--window", dialog, "150", "30",
+                             "type", "--delay", "30", "Anna")
+                game.xdotool("key", "Tab", "type", "--delay", "30", "Bert")
+                game.xdotool("key", "Tab", "Return")
+                self.assertEqual(game.process.wait(timeout=e2e.LINE_TIMEOUT), 0)
+                game.expect(e2e.STARTUP_LINES)
+                self.assertEqual(game.read("data/player.dat"), b"Anna\r\nBert")
+                self.assertFalse(os.path.exists(os.path.join(cwd, "data")))
+                game.window()
+                game.key("Escape")
+                game.expect(e2e.SHUTDOWN_LINES)
+
+
+if __name__ == "__main__":
+    e2e.main()
