@@ -13,6 +13,7 @@ MOX_PACKAGES=(
   python3 python3-pil fonts-dejavu-core
   clang libclang-rt-14-dev valgrind libxdamage-dev strace
   libsdl1.2-compat
+  desktop-file-utils appstream lintian dpkg-dev file
 )
 
 mox_install_packages() {

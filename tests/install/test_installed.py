@@ -1,0 +1,272 @@
+"""MOX installed as a player meets it: installed into a fresh prefix, started through the start
+command by an unprivileged user with a fresh home, names typed into the launcher, the game on
+the screen, and the player's own game folder beside an installation that stays as it was."""
+
+import hashlib
+import os
+import pwd
+import queue
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import threading
+import unittest
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
+import mox_e2e as e2e  # noqa: E402
+
+BUILD_DIR = None
+BOARDS = ["coords.dat", "coords-rot.dat", "coords-blau.dat"]
+LSAN_SUPPRESSIONS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "lsan.supp")
+
+
+def snapshot(root):
+    """Every entry under root with its kind, mode and content or link target."""
+    found = {}
+    for folder, dirs, files in os.walk(root):
+        for name in dirs + files:
+            path = os.path.join(folder, name)
+            info = os.lstat(path)
+            if os.path.islink(path):
+                what = "link " + os.readlink(path)
+            elif os.path.isdir(path):
+                what = "folder"
+            else:
+                with open(path, "rb") as f:
+                    what = hashlib.sha256(f.read()).hexdigest()
+            found[os.path.relpath(path, root)] = (what, oct(info.st_mode), info.st_uid)
+    return found
+
+
+class Player:
+    """The start command run as an unprivileged user (nobody, when the tests run as root) with
+    only the environment a desktop session would give it. The start command becomes the
+    launcher, and the game it starts inherits the standard output, so one process id and one
+    transcript serve all three."""
+
+    def __init__(self, prefix, home, display, extra_env=None):
+        self.home = home
+        env = {"HOME": home, "PATH": f"{prefix}/bin:/usr/bin:/bin", "DISPLAY": display,
+               "SDL_VIDEODRIVER": "x11",
+               "LSAN_OPTIONS": f"suppressions={LSAN_SUPPRESSIONS}:print_suppressions=0"}
+        env.update(extra_env or {})
+        self.command = ["env", "-i"] + [f"{k}={v}" for k, v in env.items()] + ["mox"]
+        if os.geteuid() == 0:
+            self.command = ["setpriv", "--reuid=nobody", "--regid=nogroup",
+                            "--clear-groups"] + self.command
+        self.display = display
+        self.lines = queue.Queue()
+        self.process = None
+
+    def run(self, *args):
+        return subprocess.run(self.command + list(args), capture_output=True, timeout=30,
+                              cwd="/")
+
+    def start(self):
+        self.process = subprocess.Popen(self.command, cwd="/", stdin=subprocess.DEVNULL,
+                                        stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        threading.Thread(target=self._pump, daemon=True).start()
+        return self
+
+    def _pump(self):
+        for raw in self.process.stdout:
+            self.lines.put(raw.decode("cp1252").rstrip("\n"))
+        self.lines.put(None)
+
+    def expect(self, want):
+        for line in want:
+            try:
+                got = self.lines.get(timeout=e2e.LINE_TIMEOUT)
+            except queue.Empty:
+                raise e2e.Failure(f"no line within {e2e.LINE_TIMEOUT} s, expected {line!r}")
+            if got != line:
+                raise e2e.Failure(f"line {got!r}, expected {line!r}\n"
+                                  f"{self.process.stderr.read1().decode(errors='replace')}")
+
+    def xdotool(self, *args):
+        result = e2e.run(["xdotool", *map(str, args)], timeout=e2e.LINE_TIMEOUT,
+                         env=dict(os.environ, DISPLAY=self.display))
+        if result.returncode != 0:
+            raise e2e.Failure(f"xdotool {args}: {result.stderr.decode(errors='replace')}")
+        return result.stdout.decode()
+
+    def dialog(self):
+        return self.xdotool("search", "--sync", "--all", "--onlyvisible", "--pid",
+                            self.process.pid, "--name", f"^{e2e.CAPTION}$").split()[0]
+
+    def game_window(self):
+        """The game's window, once the launcher has gone: the one visible window that bears
+        the caption."""
+        found = self.xdotool("search", "--sync", "--all", "--onlyvisible", "--name",
+                             f"^{e2e.CAPTION}$").split()
+        if len(found) != 1:
+            raise e2e.Failure(f"one game window expected, found {found}")
+        return found[0]
+
+    def games(self):
+        """Process ids of programs working in the player's home, the game that the launcher
+        started among them."""
+        found = []
+        for pid in filter(str.isdigit, os.listdir("/proc")):
+            try:
+                if os.readlink(f"/proc/{pid}/cwd").startswith(self.home + "/"):
+                    found.append(int(pid))
+            except OSError:
+                pass
+        return found
+
+    def properties(self, window):
+        return e2e.run(["xprop", "-id", window, "WM_CLASS", "WM_NAME", "WM_HINTS",
+                        "_NET_WM_ICON"], env=dict(os.environ, DISPLAY=self.display)
+                       ).stdout.decode(errors="replace")
+
+    def stop(self):
+        if self.process and self.process.poll() is None:
+            self.process.kill()
+        if self.process:
+            self.process.wait(timeout=30)
+            self.process.stdout.close()
+            self.process.stderr.close()
+        for pid in self.games():
+            os.kill(pid, signal.SIGKILL)
+
+
+class Installed(unittest.TestCase):
+
+    @classmethod
+    def setUpClass(cls):
+        cls.root = tempfile.mkdtemp(prefix="mox-install-")
+        os.chmod(cls.root, 0o755)
+        # Another prefix than the one configured: the installation must work wherever it lies.
+        cls.prefix = os.path.join(cls.root, "prefix")
+        subprocess.run(["cmake", "--install", BUILD_DIR, "--prefix", cls.prefix], check=True,
+                       capture_output=True, timeout=120)
+        cls.installed = snapshot(cls.prefix)
+        cls.xvfb = e2e.Xvfb()
+        cls.display = cls.xvfb.start()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.xvfb.stop()
+        shutil.rmtree(cls.root, ignore_errors=True)
+
+    def fresh_home(self):
+        home = tempfile.mkdtemp(dir=self.root, prefix="home-")
+        if os.geteuid() == 0:
+            shutil.chown(home, "nobody", "nogroup")
+        return home
+
+    def player(self, home, extra_env=None):
+        player = Player(self.prefix, home, self.display, extra_env)
+        self.addCleanup(player.stop)
+        return player
+
+    def installed_path(self, *parts):
+        return os.path.join(self.prefix, *parts)
+
+    def test_help_version_and_a_wrong_argument_open_no_window(self):
+        home = self.fresh_home()
+        cases = [(["--help"], 0, "stdout", "Aufruf: mox"), (["--version"], 0, "stdout", "mox 1."),
+                 (["--spielen"], 2, "stderr", "Aufruf: mox"), (["--help", "x"], 2, "stderr", "Aufruf: mox")]
+        for args, code, channel, start in cases:
+            with self.subTest(args=args):
+                result = self.player(home).run(*args)
+                self.assertEqual(result.returncode, code)
+                self.assertTrue(getattr(result, channel).decode().startswith(start))
+                self.assertEqual(getattr(result, "stderr" if channel == "stdout" else "stdout"), b"")
+        self.assertEqual(os.listdir(home), [])
+
+    def test_a_player_starts_the_installed_game_and_comes_back(self):
+        home = self.fresh_home()
+        folder = os.path.join(home, ".local", "share", "mox")
+
+        player = self.player(home, {"SDL12COMPAT_WINDOW_SCALING": "1"}).start()
+        dialog = player.dialog()
+        self.assertIn('WM_CLASS(STRING) = "MOX", "MOX"', player.properties(dialog))
+        player.xdotool("windowfocus", "--sync", dialog)
+        player.xdotool("mousemove", "--window", dialog, 150, 30, "type", "--delay", 30, "Anna")
+        player.xdotool("key", "Tab", "type", "--delay", 30, "Bert")
+        player.xdotool("key", "Tab", "Return")
+        self.assertEqual(player.process.wait(timeout=e2e.LINE_TIMEOUT), 0)
+        player.expect(e2e.STARTUP_LINES)
+
+        game = player.game_window()
+        props = player.properties(game)
+        self.assertIn('WM_CLASS(STRING) = "MOX", "MOX"', props)
+        self.assertIn(f'WM_NAME(STRING) = "{e2e.CAPTION}"', props)
+        self.assertTrue("bitmap id # to use for icon" in props or "Icon (32 x 32)" in props, props)
+        pid = next(pid for pid in player.games() if os.readlink(f"/proc/{pid}/exe").endswith("/MOX.exe"))
+        with open(f"/proc/{pid}/environ", "rb") as f:
+            self.assertIn(b"SDL12COMPAT_WINDOW_SCALING=1", f.read().split(b"\0"))
+        player.xdotool("mousemove", "--window", game, 20, 20, "key", "Escape")
+        player.expect(e2e.SHUTDOWN_LINES + [None])
+
+        self.check_folder(folder)
+        with open(os.path.join(folder, "data", "player.dat"), "rb") as f:
+            self.assertEqual(f.read(), b"Anna\r\nBert")
+        with open(os.path.join(folder, "data", "log.txt"), "rb") as f:
+            self.assertEqual(f.read(), b"")
+        self.assertEqual(snapshot(self.prefix), self.installed)
+
+        # The player edits a board, loses a board and the pictures' link, and the game moves to
+        # another place, which leaves the launcher's link pointing nowhere.
+        edited = b"290 124\n"
+        with open(os.path.join(folder, "data", "coords-rot.dat"), "wb") as f:
+            f.write(edited)
+        os.remove(os.path.join(folder, "data", "coords-blau.dat"))
+        os.remove(os.path.join(folder, "gfx"))
+        os.remove(os.path.join(folder, "MOX_Start"))
+        os.symlink("/nowhere/libexec/mox/MOX_Start", os.path.join(folder, "MOX_Start"))
+        # Not an absolute path: ignored, as the XDG rules say.
+        player = self.player(home, {"XDG_DATA_HOME": "relative/share"}).start()
+        dialog = player.dialog()
+        player.xdotool("windowfocus", "--sync", dialog)
+        player.xdotool("mousemove", "--window", dialog, 150, 30, "key", "Escape")
+        self.assertEqual(player.process.wait(timeout=e2e.LINE_TIMEOUT), 0)
+
+        self.check_folder(folder, edited={"coords-rot.dat": edited})
+        self.assertFalse(os.path.exists(os.path.join("/", "relative")))
+        self.assertEqual(snapshot(self.prefix), self.installed)
+
+    def test_the_folder_follows_an_absolute_xdg_data_home(self):
+        home = self.fresh_home()
+        data_home = os.path.join(home, "elsewhere")
+        player = self.player(home, {"XDG_DATA_HOME": data_home}).start()
+        dialog = player.dialog()
+        player.xdotool("windowfocus", "--sync", dialog)
+        player.xdotool("mousemove", "--window", dialog, 150, 30, "key", "Escape")
+        self.assertEqual(player.process.wait(timeout=e2e.LINE_TIMEOUT), 0)
+        self.check_folder(os.path.join(data_home, "mox"))
+        self.assertEqual(os.listdir(home), ["elsewhere"])
+
+    def check_folder(self, folder, edited=None):
+        """The per-user game folder: board copies the player owns, links into the installation."""
+        edited = edited or {}
+        for board in BOARDS:
+            path = os.path.join(folder, "data", board)
+            info = os.lstat(path)
+            self.assertTrue(os.path.isfile(path) and not os.path.islink(path), board)
+            self.assertEqual(oct(info.st_mode & 0o777), oct(0o644), board)
+            if os.geteuid() == 0:
+                self.assertEqual(info.st_uid, pwd.getpwnam("nobody").pw_uid, board)
+            with open(path, "rb") as f:
+                content = f.read()
+            if board in edited:
+                self.assertEqual(content, edited[board], board)
+            else:
+                with open(self.installed_path("share", "mox", "data", board), "rb") as f:
+                    self.assertEqual(content, f.read(), board)
+        for link, target in [("data/MOX.exe", "libexec/mox/MOX.exe"),
+                             ("MOX_Start", "libexec/mox/MOX_Start"), ("gfx", "share/mox/gfx")]:
+            path = os.path.join(folder, link)
+            self.assertTrue(os.path.islink(path), link)
+            self.assertEqual(os.path.realpath(path), os.path.realpath(self.installed_path(target)))
+
+
+if __name__ == "__main__":
+    if len(sys.argv) < 2:
+        sys.exit(f"usage: {sys.argv[0]} BUILD_DIR [unittest args]")
+    BUILD_DIR = os.path.abspath(sys.argv[1])
+    unittest.main(argv=[sys.argv[0]] + sys.argv[2:], verbosity=2)
