@@ -19,7 +19,6 @@ public:
     }
 
     operator LPCTSTR() const { return m_bytes.c_str(); }
-    int GetLength() const { return int(m_bytes.size()); }
     BOOL IsEmpty() const { return m_bytes.empty(); }
     // Removes every `c`; returns how many there were.
     int Remove(TCHAR c)
@@ -33,8 +32,6 @@ public:
     // Loads string resource `id` of the resource script; FALSE (and empty) when there is none.
     BOOL LoadString(UINT id);
 
-    friend bool operator==(const CString& a, const CString& b) { return a.m_bytes == b.m_bytes; }
-    friend bool operator!=(const CString& a, const CString& b) { return a.m_bytes != b.m_bytes; }
     friend bool operator==(const CString& a, const char* b) { return a.m_bytes == (b ? b : ""); }
     friend bool operator!=(const CString& a, const char* b) { return !(a == b); }
 
