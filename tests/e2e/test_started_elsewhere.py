@@ -3,6 +3,7 @@ link: each works in its own game folder and leaves the folder it was started fro
 
 import os
 import shutil
+import subprocess
 
 import mox_e2e as e2e
 from test_system import FromTheLauncher
@@ -46,6 +47,26 @@ class StartedElsewhere(e2e.GameTest):
         self.quit_with_escape(game)
         self.assertTrue(os.path.exists(os.path.join(linked, "data", "log.txt")))
         self.assertFalse(os.path.exists(game.path("data/log.txt")))
+
+    def test_a_folder_that_cannot_be_entered_is_named_and_nothing_starts(self):
+        # The path a program is started by is the caller's to choose; here one that leads nowhere.
+        cases = {
+            "the game": ("data/MOX.exe", "/nowhere/data/MOX.exe",
+                         r"^Spielordner /nowhere kann nicht betreten werden: .+\n$"),
+            "the launcher": ("MOX_Start", "/nowhere/MOX_Start",
+                             r"^MOX_Start: Programmordner /nowhere kann nicht betreten werden: .+\n$"),
+        }
+        for name, (program, started_as, error) in cases.items():
+            with self.subTest(name):
+                game = self.game()
+                env = dict(os.environ, SDL_VIDEODRIVER="x11", DISPLAY=self.display)
+                result = subprocess.run([started_as], executable=game.path(program), cwd="/",
+                                        env=env, stdin=subprocess.DEVNULL, capture_output=True,
+                                        timeout=e2e.LINE_TIMEOUT)
+                self.assertEqual(result.returncode, 1)
+                self.assertEqual(result.stdout, b"")
+                self.assertRegex(result.stderr.decode(), error)
+                self.assertFalse(os.path.exists(game.path("data/log.txt")))
 
     def test_the_launcher_works_in_its_own_folder(self):
         cases = {
