@@ -102,26 +102,38 @@ class Launcher(unittest.TestCase):
             subprocess.run(["chown", "-R", "nobody:nogroup", self.root], check=True)
             command = ["setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"] + command
         if file_calls:
-            # The tracer runs detached, so the launcher keeps the process id we know. The leak
-            # check of the sanitizer build cannot run under a tracer; the other cases make it.
-            command = ["strace", "-D", "-f", "-qq", "-e", "trace=%file", "-o", file_calls] + command
+            # The leak check of the sanitizer build cannot run under a tracer; the other cases
+            # make it.
+            command = ["strace", "-f", "-qq", "-e", "trace=%file", "-o", file_calls] + command
             env["ASAN_OPTIONS"] = ":".join(filter(None, [env.get("ASAN_OPTIONS"), "detect_leaks=0"]))
         self.errors = os.path.join(self.root, "stderr.txt")
         with open(self.errors, "wb") as errors:
             self.process = subprocess.Popen(command, cwd=self.folder, env=env, pass_fds=pass_fds,
                                             stdout=subprocess.DEVNULL, stderr=errors)
+        self.pid = self.traced_child() if file_calls else self.process.pid
         self.window = self.find_window(TITLE)
         # Without a window manager the keyboard follows the pointer.
         xdotool("mousemove", "--window", self.window, 3, 3)
         return self.window
 
+    def traced_child(self):
+        """The launcher's process id under the tracer: the tracer's one child."""
+        children = "/proc/%d/task/%d/children" % (self.process.pid, self.process.pid)
+        for _ in range(500):
+            with open(children) as f:
+                found = f.read().split()
+            if found:
+                return int(found[0])
+            time.sleep(0.01)
+        self.fail("the tracer started no launcher")
+
     def find_window(self, title):
-        return xharness.find_window(DISPLAY, self.process.pid, title)
+        return xharness.find_window(DISPLAY, self.pid, title)
 
     def wait_for_menu(self):
         """Waits until a popup menu is shown: a second visible window of the launcher."""
         for _ in range(200):
-            if len(xharness.visible_windows(DISPLAY, self.process.pid)) >= 2:
+            if len(xharness.visible_windows(DISPLAY, self.pid)) >= 2:
                 return
             time.sleep(0.02)
         self.fail("no window menu appeared")
@@ -173,7 +185,7 @@ class Launcher(unittest.TestCase):
         self.assertIsNone(self.process.poll(), "the launcher ended")
 
     def window_exists(self, title):
-        return bool(xharness.visible_windows(DISPLAY, self.process.pid, title))
+        return bool(xharness.visible_windows(DISPLAY, self.pid, title))
 
     def read(self, path):
         with open(path, "rb") as f:
