@@ -42,7 +42,7 @@ def snapshot(root):
 
 class Player:
     """The start command run as an unprivileged user (nobody, when the tests run as root) with
-    only the environment a desktop session would give it. The start command becomes the
+    only the environment a desktop would give a program it starts. The start command becomes the
     launcher, and the game it starts inherits the standard output, so one process id and one
     transcript serve all three."""
 
