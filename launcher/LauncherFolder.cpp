@@ -1,47 +1,22 @@
 // The launcher's folder, found from the started program's path, entered before anything else.
 #include "LauncherFolder.h"
 
+#include "program_folder.h"
+
 #include <unistd.h>
 
 #include <cerrno>
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <string>
-
-namespace {
-
-// The folder that holds path, by the text alone: "a/b" gives "a", "b" gives ".".
-std::string FolderOf(std::string path)
-{
-    while (path.size() > 1 && path.back() == '/')
-        path.pop_back();
-    const std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string StartedProgram(const char* programPath)
-{
-    if (programPath && std::strchr(programPath, '/'))
-        return programPath;
-    char resolved[PATH_MAX];
-    const ssize_t length = ::readlink("/proc/self/exe", resolved, sizeof resolved - 1);
-    return length > 0 ? std::string(resolved, std::size_t(length)) : std::string();
-}
-
-}  // namespace
 
 void EnterLauncherFolder(const char* programPath)
 {
-    const std::string program = StartedProgram(programPath);
-    if (program.empty()) {
+    const std::string folder = programFolder(programPath);
+    if (folder.empty()) {
         std::fprintf(stderr, "MOX_Start: Programmordner nicht gefunden: %s\n", std::strerror(errno));
         std::exit(1);
     }
-    const std::string folder = FolderOf(program);
     if (::chdir(folder.c_str()) != 0) {
         std::fprintf(stderr, "MOX_Start: Programmordner %s kann nicht betreten werden: %s\n",
                      folder.c_str(), std::strerror(errno));

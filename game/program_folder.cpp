@@ -1,0 +1,29 @@
+// Where a program lies, by the path it was started by.
+#include "program_folder.h"
+
+#include <unistd.h>
+
+#include <climits>
+#include <cstring>
+
+std::string folderOf(std::string path)
+{
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    const std::size_t slash = path.rfind('/');
+    const std::string last = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (last == "." || last == "..")
+        return path + "/..";
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string programFolder(const char* programPath)
+{
+    if (programPath && std::strchr(programPath, '/'))
+        return folderOf(programPath);
+    char resolved[PATH_MAX];
+    const ssize_t length = ::readlink("/proc/self/exe", resolved, sizeof resolved - 1);
+    return length > 0 ? folderOf(std::string(resolved, std::size_t(length))) : std::string();
+}
