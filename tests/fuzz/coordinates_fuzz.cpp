@@ -2,6 +2,7 @@
 // every number it appends is one of the file's own tokens, in file order. The bytes are also
 // read as the game reads them, from data/coords.dat of a private folder through readCoords.
 #include "board_data.h"
+#include "reader_folder.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -10,7 +11,6 @@
 #include <vector>
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -60,31 +60,11 @@ std::string canonical(const std::string& token)
     return (negative ? "-" : "") + digits;
 }
 
-void require(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
-
-char folder[] = "/tmp/mox-coordinates-fuzz-XXXXXX";
-
-void removeFolder()
-{
-    std::remove("data/coords.dat");
-    std::remove("data/log.txt");
-    rmdir("data");
-    rmdir(folder);
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    // readCoords prints a line per run and may log; keep both out of the way.
-    if (!mkdtemp(folder) || chdir(folder) != 0 || mkdir("data", 0700) != 0)
-        std::abort();
-    std::atexit(removeFolder);
-    std::freopen("/dev/null", "w", stdout);
+    enterReaderFolder("data/coords.dat");
     return 0;
 }
 
@@ -118,8 +98,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 canonical(tokens[2 * pairs + 1]).empty());
 
     // Read from the file, the track holds the same pairs, and a fault is logged.
-    std::FILE* file = std::fopen("data/coords.dat", "wb");
-    require(file && std::fwrite(data, 1, size, file) == size && std::fclose(file) == 0);
+    writeReaderFile(data, size);
     std::remove("data/log.txt");
     clearBoardData();
     readCoords();

@@ -4,6 +4,7 @@
 #include "board_data.h"
 #include "board_queries.h"
 #include "data_file.h"
+#include "reader_folder.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -12,15 +13,8 @@
 #include <vector>
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
-
-void require(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
 
 // The names by the file's rules, found independently of the reader: line 1 ends at the
 // first LF, line 2 at the next LF or the end; the CR of a CR LF belongs to the line end.
@@ -65,25 +59,11 @@ void checkLetters(const std::string& name, const std::vector<int32_t>& letters, 
     }
 }
 
-char folder[] = "/tmp/mox-players-fuzz-XXXXXX";
-
-void removeFolder()
-{
-    std::remove("data/player.dat");
-    std::remove("data/log.txt");
-    rmdir("data");
-    rmdir(folder);
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    // readPlayers prints a line per run and may log; keep both out of the way.
-    if (!mkdtemp(folder) || chdir(folder) != 0 || mkdir("data", 0700) != 0)
-        std::abort();
-    std::atexit(removeFolder);
-    std::freopen("/dev/null", "w", stdout);
+    enterReaderFolder("data/player.dat");
     return 0;
 }
 
@@ -99,8 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (parsed)
         require(name2 == want.name2);
 
-    std::FILE* file = std::fopen("data/player.dat", "wb");
-    require(file && std::fwrite(data, 1, size, file) == size && std::fclose(file) == 0);
+    writeReaderFile(data, size);
     std::remove("data/log.txt");
     clearBoardData();
     readPlayers();
