@@ -388,6 +388,17 @@ class Game:
             time.sleep(0.1)
 
 
+def read_only_as_nobody(name):
+    """A prepare step: root may open a read-only file for update, so the game runs as nobody
+    and name belongs to root, 0444; a reader's failure line then also proves that the rights
+    were really dropped."""
+    def prepare(game):
+        subprocess.run(["chown", "-R", "nobody:nogroup", game.tmp], check=True)
+        os.chown(game.path(name), 0, 0)
+        os.chmod(game.path(name), 0o444)
+    return prepare
+
+
 class GameTest(unittest.TestCase):
     """One X server per test class, one fresh game folder per game."""
 

@@ -17,16 +17,6 @@ def without(name):
     return lambda game: game.remove(name)
 
 
-# Root may open a read-only file for update, so the game runs as nobody; the reader's failure
-# line then also proves that the rights were really dropped.
-def read_only_as_nobody(name):
-    def prepare(game):
-        subprocess.run(["chown", "-R", "nobody:nogroup", game.tmp], check=True)
-        os.chown(game.path(name), 0, 0)
-        os.chmod(game.path(name), 0o444)
-    return prepare
-
-
 def reader_failure(name):
     console = f"Datei {name} konnte nicht gefunden werden"
     return dict(prepare=without(name),
@@ -48,7 +38,7 @@ CASES = {
     # The words of a missing file, and the real cause on standard error.
     "blue fields read-only": dict(
         reader_failure("data/coords-blau.dat"), as_nobody=True,
-        prepare=read_only_as_nobody("data/coords-blau.dat"),
+        prepare=e2e.read_only_as_nobody("data/coords-blau.dat"),
         stderr="Datei data/coords-blau.dat kann nicht geoeffnet werden: Permission denied\n"),
     "track missing": dict(
         prepare=without("data/coords.dat"),

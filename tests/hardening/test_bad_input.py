@@ -56,15 +56,6 @@ def truncating(name, size):
     return lambda game: game.write(name, game.read(name)[:size])
 
 
-def read_only_for_nobody(name):
-    """Root may write any file, so the game runs as nobody and name belongs to root, 0444."""
-    def prepare(game):
-        subprocess.run(["chown", "-R", "nobody:nogroup", game.tmp], check=True)
-        os.chown(game.path(name), 0, 0)
-        os.chmod(game.path(name), 0o444)
-    return prepare
-
-
 def both(*steps):
     def prepare(game):
         for step in steps:
@@ -162,7 +153,7 @@ CASES = {
         prepare=writing("data/coords.dat", b""), lines=START[:5], code=1, stderr=REFUSAL,
         log=["Datei data/coords.dat enthaelt keine Spielfelder"]),
     "track read-only": dict(
-        prepare=read_only_for_nobody("data/coords.dat"), as_nobody=True,
+        prepare=e2e.read_only_as_nobody("data/coords.dat"), as_nobody=True,
         lines=read_failure("data/coords.dat", not_found("data/coords.dat") + "!")[:5], code=1,
         stderr="Datei data/coords.dat kann nicht geoeffnet werden: Permission denied\n" + REFUSAL,
         log=[not_found("data/coords.dat"), "Datei data/coords.dat enthaelt keine Spielfelder"]),
@@ -230,7 +221,7 @@ CASES = {
                                         "data/player.dat"]],
         code=1, stderr=LOST_LOG.format("No such file or directory") + REFUSAL, log=None),
     "log that nobody may write": dict(
-        prepare=both(removing("data/coords-rot.dat"), read_only_for_nobody("data/log.txt")),
+        prepare=both(removing("data/coords-rot.dat"), e2e.read_only_as_nobody("data/log.txt")),
         as_nobody=True,
         lines=read_failure("data/coords-rot.dat", not_found("data/coords-rot.dat") + "!"),
         code=0, stderr=LOST_LOG.format("Permission denied"), log=[]),
