@@ -71,9 +71,11 @@ void drawFlashFrame(const GameState& s, int32_t bannerCell)
 
 FrameContent frameContent(const GameState& s)
 {
-    auto shown = [](const Player& p) { return FrameContent::Piece{p.x, p.y, p.letter, p.sheetY}; };
+    auto shown = [](const Player& p) {
+        return FrameContent::Piece{p.x, p.y, p.letter, p.sheetY};
+    };
     return {s.turn.nextMover(), s.turn.rollingPlayer(), s.dieValue, s.dieColumn,
-            shown(s.player1),   shown(s.player2),       s.player1Won, s.player2Won};
+            shown(s.player1), shown(s.player2), s.player1Won, s.player2Won};
 }
 
 bool operator==(const FrameContent& a, const FrameContent& b)
