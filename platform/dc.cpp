@@ -1,7 +1,102 @@
 // Device contexts: the launcher's picture stretched over its dialog, and its icon.
 #include <FL/Fl_RGB_Image.H>
 
+#include <cstdint>
+#include <memory>
+#include <utility>
+#include <vector>
+
 #include "peer.h"
+
+namespace {
+
+// A pixel's channels side by side in 16-bit lanes of one word, so that one multiplication
+// weighs them all.
+using Lanes = std::uint64_t;
+constexpr Lanes kChannelBytes = 0x00FF00FF00FF00FF;
+constexpr Lanes kHalf = 0x0080008000800080;
+
+// a and b mixed with b weighing weight / 256, rounded. A lane never carries into the next:
+// 255 * 256 + 128 < 65536.
+Lanes mix(Lanes a, Lanes b, int weight)
+{
+    return (a * Lanes(256 - weight) + b * Lanes(weight) + kHalf) >> 8 & kChannelBytes;
+}
+
+// The two source pixels that a target pixel's centre lies between, and how far toward the
+// second, in 1/256 of a pixel; past the outer centres the edge pixel stands alone.
+struct Taps {
+    int first;
+    int second;
+    int weight;
+};
+
+std::vector<Taps> tapsAlong(int from, int to)
+{
+    std::vector<Taps> taps(static_cast<std::size_t>(to));
+    for (int i = 0; i < to; ++i) {
+        const long long centre = (2LL * i + 1) * from * 256 / (2LL * to) - 128;
+        Taps& t = taps[static_cast<std::size_t>(i)];
+        t.first = centre < 0 ? 0 : int(centre >> 8);
+        t.weight = centre < 0 ? 0 : int(centre & 255);
+        if (t.first >= from - 1) {
+            t.first = from - 1;
+            t.weight = 0;
+        }
+        t.second = t.weight ? t.first + 1 : t.first;
+    }
+    return taps;
+}
+
+}  // namespace
+
+// Our own, because FLTK's bilinear copy (floats and a memcpy a channel) took about a fifth of
+// the launcher's start-up. Each source row that is needed is stretched across once, then each
+// target row is mixed from its two neighbours, with rounding to whole channel values in
+// between, as two-pass scalers commonly do.
+void winlayer::halftoneStretch(const unsigned char* pixels, int width, int height,
+                               unsigned char* out, int toWidth, int toHeight)
+{
+    const std::vector<Taps> across = tapsAlong(width, toWidth);
+    const std::vector<Taps> down = tapsAlong(height, toHeight);
+    std::vector<Lanes> line(static_cast<std::size_t>(width));
+    std::vector<Lanes> upper(across.size()), lower(across.size());
+    int upperRow = -1, lowerRow = -1;
+
+    auto stretchRow = [&](int row, std::vector<Lanes>& stretched) {
+        const unsigned char* p = pixels + static_cast<std::size_t>(row) * width * 3;
+        for (Lanes& pixel : line) {
+            pixel = Lanes(p[0]) | Lanes(p[1]) << 16 | Lanes(p[2]) << 32;
+            p += 3;
+        }
+        for (std::size_t x = 0; x < across.size(); ++x)
+            stretched[x] = mix(line[across[x].first], line[across[x].second], across[x].weight);
+    };
+
+    for (const Taps& t : down) {
+        if (t.first != upperRow) {
+            if (t.first == lowerRow) {
+                std::swap(upper, lower);
+                std::swap(upperRow, lowerRow);
+            } else {
+                stretchRow(t.first, upper);
+                upperRow = t.first;
+            }
+        }
+        if (t.second != upperRow && t.second != lowerRow) {
+            stretchRow(t.second, lower);
+            lowerRow = t.second;
+        }
+        const std::vector<Lanes>& next = t.second == upperRow ? upper : lower;
+        for (std::size_t x = 0; x < upper.size(); ++x) {
+            const Lanes pixel = mix(upper[x], next[x], t.weight);
+            out[0] = static_cast<unsigned char>(pixel);
+            out[1] = static_cast<unsigned char>(pixel >> 16);
+            out[2] = static_cast<unsigned char>(pixel >> 32);
+            out += 3;
+        }
+    }
+}
 
 CDC::CDC() = default;
 
@@ -50,10 +145,19 @@ BOOL CDC::StretchBlt(int x, int y, int width, int height, CDC* source, int srcX,
         return FALSE;
     if (!bitmap->stretched || bitmap->stretched->w() != width || bitmap->stretched->h() != height ||
         bitmap->stretchedMode != m_hDC->stretchMode) {
-        // Halftone stretching averages neighbouring pixels; bilinear scaling is the match.
-        Fl_Image::RGB_scaling(m_hDC->stretchMode == HALFTONE ? FL_RGB_SCALING_BILINEAR
-                                                             : FL_RGB_SCALING_NEAREST);
-        bitmap->stretched.reset(bitmap->image->copy(width, height));
+        if (m_hDC->stretchMode == HALFTONE) {
+            // Halftone stretching averages neighbouring pixels; bilinear scaling is the match.
+            const Fl_RGB_Image& image = *bitmap->image;
+            std::unique_ptr<unsigned char[]> pixels(new unsigned char[std::size_t(width) * height * 3]);
+            winlayer::halftoneStretch(image.array, image.w(), image.h(), pixels.get(), width, height);
+            auto stretched = std::make_unique<Fl_RGB_Image>(pixels.get(), width, height, 3);
+            stretched->alloc_array = 1;  // the image frees the pixels from here on
+            pixels.release();
+            bitmap->stretched = std::move(stretched);
+        } else {
+            Fl_Image::RGB_scaling(FL_RGB_SCALING_NEAREST);
+            bitmap->stretched.reset(bitmap->image->copy(width, height));
+        }
         bitmap->stretchedMode = m_hDC->stretchMode;
     }
     bitmap->stretched->draw(x, y);

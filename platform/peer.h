@@ -1,5 +1,5 @@
 // What stands behind the layer's handles: the FLTK widgets of a dialog and its controls.
-// Only the layer's own sources include this file.
+// Only the layer's own sources and its tests include this file.
 #pragma once
 
 #include <memory>
@@ -89,5 +89,10 @@ void runModal(Fl_Window* window, Fl_Window* owner, const bool& done, Fl_Widget* 
 // Pops up the dialog's window menu at (x, y) and sends the chosen entry as WM_SYSCOMMAND.
 void showSystemMenu(WindowPeer* dialog, int x, int y);
 void applyIcons(WindowPeer* dialog);
+// Stretches an RGB picture (3 bytes a pixel, rows without padding) into `out`, toWidth *
+// toHeight pixels (all sizes above 0), as a halftone: each target pixel mixed from the four
+// source pixels around its centre (bilinear).
+void halftoneStretch(const unsigned char* pixels, int width, int height, unsigned char* out,
+                     int toWidth, int toHeight);
 
 }  // namespace winlayer

@@ -1,9 +1,11 @@
-// The layer's own pieces: the UTF-8 <-> Windows-1252 table and the compiled resources.
+// The layer's own pieces: the UTF-8 <-> Windows-1252 table, the compiled resources and the
+// halftone stretch.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "peer.h"
 #include "resource.h"
 #include "resources.h"
 #include "win1252.h"
@@ -60,6 +62,39 @@ TEST(Resources, HoldTheLaunchersPictures)
         if (p->id == IDI_LAUNCHER)
             iconSizes.push_back(p->width * 100 + p->height);
     EXPECT_EQ(iconSizes, (std::vector<int>{3232, 1616}));
+}
+
+// Each target pixel's centre is placed in the source and mixed from its neighbours, each
+// channel alone and rounded; at the edges the outer pixels stand alone.
+TEST(HalftoneStretch, MixesTheNeighboursAroundEachCentre)
+{
+    using Pixels = std::vector<unsigned char>;
+    struct Case {
+        const char* name;
+        int width, height;
+        Pixels pixels;
+        int toWidth, toHeight;
+        Pixels expected;
+    };
+    const Pixels ramp = {0, 255, 7, 255, 0, 7};
+    const Pixels stretchedRamp = {0, 255, 7, 64, 191, 7, 191, 64, 7, 255, 0, 7};
+    const Case cases[] = {
+        {"same size", 3, 1, {1, 2, 3, 4, 5, 6, 7, 8, 9}, 3, 1, {1, 2, 3, 4, 5, 6, 7, 8, 9}},
+        {"across", 2, 1, ramp, 4, 1, stretchedRamp},
+        {"down", 1, 2, ramp, 1, 4, stretchedRamp},
+        {"white stays white", 2, 2, Pixels(12, 255), 3, 3, Pixels(27, 255)},
+        {"both ways", 2, 2, {0, 0, 0, 0, 0, 0, 0, 0, 0, 200, 100, 40}, 4, 4,
+         {0, 0, 0,  0, 0, 0,      0, 0, 0,       0, 0, 0,
+          0, 0, 0,  13, 6, 3,    38, 19, 8,     50, 25, 10,
+          0, 0, 0,  38, 19, 8,   113, 56, 23,   150, 75, 30,
+          0, 0, 0,  50, 25, 10,  150, 75, 30,   200, 100, 40}},
+    };
+    for (const Case& c : cases) {
+        Pixels out(std::size_t(c.toWidth) * c.toHeight * 3);
+        winlayer::halftoneStretch(c.pixels.data(), c.width, c.height, out.data(), c.toWidth,
+                                  c.toHeight);
+        EXPECT_EQ(out, c.expected) << c.name;
+    }
 }
 
 }  // namespace
