@@ -110,20 +110,25 @@ class Launcher(unittest.TestCase):
         with open(self.errors, "wb") as errors:
             self.process = subprocess.Popen(command, cwd=self.folder, env=env, pass_fds=pass_fds,
                                             stdout=subprocess.DEVNULL, stderr=errors)
-        self.pid = self.traced_child() if file_calls else self.process.pid
+        self.pid = self.traced_child(command[-1]) if file_calls else self.process.pid
         self.window = self.find_window(TITLE)
         # Without a window manager the keyboard follows the pointer.
         xdotool("mousemove", "--window", self.window, 3, 3)
         return self.window
 
-    def traced_child(self):
-        """The launcher's process id under the tracer: the tracer's one child."""
+    def traced_child(self, program):
+        """The launcher's process id under the tracer: the tracer's child that runs program.
+        strace first starts short-lived children of its own to probe the kernel."""
         children = "/proc/%d/task/%d/children" % (self.process.pid, self.process.pid)
+        program = os.path.realpath(program)
         for _ in range(500):
             with open(children) as f:
-                found = f.read().split()
-            if found:
-                return int(found[0])
+                for pid in f.read().split():
+                    try:
+                        if os.readlink("/proc/%s/exe" % pid) == program:
+                            return int(pid)
+                    except OSError:
+                        pass
             time.sleep(0.01)
         self.fail("the tracer started no launcher")
 
@@ -154,7 +159,7 @@ class Launcher(unittest.TestCase):
             self.process.wait(timeout=10)
         except subprocess.TimeoutExpired:
             self.fail("the launcher did not end")
-        self.assertEqual(self.read(self.errors).decode("cp1252", errors="replace"), errors)
+        self.assertEqual(self.read(self.errors).decode("utf-8", errors="replace"), errors)
         self.assertEqual(self.process.returncode, code)
 
     def geometry(self, window):
