@@ -21,6 +21,7 @@
 #include "LauncherDlg.h"
 #include "PlayerFile.h"
 #include "resource.h"
+#include "win1252.h"
 
 namespace {
 
@@ -414,7 +415,7 @@ TEST_F(LauncherDialog, AGameThatCannotStartIsReportedAndTheDialogStays)
         EXPECT_NE(shownBoxes[0].text.find("data/MOX.exe konnte nicht gestartet werden: "), std::string::npos);
         EXPECT_NE(shownBoxes[0].text.find(c.cause), std::string::npos) << shownBoxes[0].text << " / " << c.cause;
         EXPECT_EQ(shownBoxes[0].type, MB_OK | MB_ICONERROR);
-        EXPECT_EQ(errors, "MOX_Start: " + shownBoxes[0].text + "\n");
+        EXPECT_EQ(errors, "MOX_Start: " + winlayer::win1252ToUtf8(shownBoxes[0].text) + "\n");
         EXPECT_TRUE(dlg.GameStartFailed());
         EXPECT_TRUE(nothingStarted()) << "a failed start leaves no child behind";
         CString name;
