@@ -241,6 +241,30 @@ class Installed(unittest.TestCase):
         self.check_folder(os.path.join(data_home, "mox"))
         self.assertEqual(os.listdir(home), ["elsewhere"])
 
+    def test_a_full_disk_leaves_no_half_made_copy(self):
+        """The player's folder on a full disk: the start command fails, says why, and leaves
+        no board copy behind under any name."""
+        if os.geteuid() != 0:
+            self.skipTest("mounting a small filesystem needs root")
+        home = self.fresh_home()
+        disk = os.path.join(home, "disk")
+        os.mkdir(disk)
+        subprocess.run(["mount", "-t", "tmpfs", "-o", "size=8k,mode=0777", "tmpfs", disk],
+                       check=True)
+        self.addCleanup(subprocess.run, ["umount", disk], check=True)
+        filler = os.open(os.path.join(disk, "filler"), os.O_WRONLY | os.O_CREAT)
+        try:
+            while os.write(filler, bytes(4096)):
+                pass
+        except OSError:
+            pass
+        finally:
+            os.close(filler)
+        result = self.player(home, {"XDG_DATA_HOME": disk}).run()
+        self.assertEqual(result.returncode, 1)
+        self.assertIn(b"No space left on device", result.stderr)
+        self.assertEqual(os.listdir(os.path.join(disk, "mox", "data")), [])
+
     def check_folder(self, folder, edited=None):
         """The per-user game folder: board copies the player owns, links into the installation."""
         edited = edited or {}
