@@ -38,13 +38,19 @@ bool undoPartialWrite(int fd, ssize_t n)
 int openForAppending(const char* path, std::string& cause)
 {
     const char* notRegular = "keine gewoehnliche Datei";
+    // Looked at before the open, as the data files are: opening a FIFO or a device can have
+    // effects of its own (a FIFO's waiting reader is let go). A folder fails the open by itself.
+    struct stat info;
+    if (stat(path, &info) == 0 && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode)) {
+        cause = notRegular;
+        return -1;
+    }
     int fd = open(path, O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
     if (fd < 0) {
         // ENXIO: a FIFO without a reader, or a device without a driver.
         cause = errno == ENXIO ? notRegular : std::strerror(errno);
         return -1;
     }
-    struct stat info;
     if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         cause = notRegular;
         close(fd);

@@ -11,6 +11,7 @@
 #include <functional>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -151,13 +152,17 @@ TEST(AppendLine, WritesWholeLinesToRegularFilesOnly)
     }
 }
 
-TEST(AppendLine, NeverWritesIntoAFifoThatHasAReader)
+TEST(AppendLine, NeverOpensAFifoThatHasAReader)
 {
     ScratchGameFolder folder;
     makeFifo("data/log.txt");
     FifoReader reader("data/log.txt");
     EXPECT_EQ(appendLine("data/log.txt", "Zeile"), "keine gewoehnliche Datei");
+    EXPECT_EQ(openLog(), -1);
     EXPECT_LE(reader.pending(), 0);
+    // A writer that opened the FIFO and went away would leave its reader a hang-up.
+    pollfd hangUp{reader.fd, POLLIN, 0};
+    EXPECT_EQ(poll(&hangUp, 1, 0), 0);
 }
 
 // A write that finds room for only part of the line: the file size limit of a child process
