@@ -208,9 +208,10 @@ class Launcher(unittest.TestCase):
         self.assertEqual((shot.width, shot.height), CLIENT)
         expected = Image.open(BACKGROUND).convert("RGB").resize(CLIENT, Image.BILINEAR)
 
-        def covered(px, py):
+        def covered(px, py, labels=False):
             return any(x - 2 <= px < x + w + 2 and y - 2 <= py < y + h + 2
-                       for name, (x, y, w, h) in CONTROLS.items() if not name.startswith("label"))
+                       for name, (x, y, w, h) in CONTROLS.items()
+                       if labels or not name.startswith("label"))
 
         # The picture fills the client area, stretched smoothly: away from the fields and
         # buttons (the labels have no box of their own) the screenshot follows a bilinear
@@ -224,6 +225,12 @@ class Launcher(unittest.TestCase):
                     differences.append(sum(abs(a[i] - b[i]) for i in range(3)) / 3)
         self.assertLess(sum(differences) / len(differences), 6.0)
         self.assertLess(len([d for d in differences if d > 60]) / len(differences), 0.02)
+        # Away from the labels as well, it is that stretch to a rounding step: a picture
+        # stretched without mixing, or shifted by a pixel, is many steps off at every edge.
+        worst = max(max(abs(a - b) for a, b in zip(shot.pixel(px, py), expected.getpixel((px, py))))
+                    for py in range(CLIENT[1]) for px in range(CLIENT[0])
+                    if not covered(px, py, labels=True))
+        self.assertLessEqual(worst, 3)
 
         # The fields are white inside, the disabled start button grey.
         for name in ("name1", "name2"):
