@@ -162,7 +162,7 @@ void CLauncherDlg::OnStartGame()
     if (m_gameStartFailed) {
         const std::string message =
             std::string(kGameProgram) + " konnte nicht gestartet werden: " + startFailureCause(started);
-        // The terminal and the session's journal read UTF-8, not the dialog's code page.
+        // Terminals and the system journal read UTF-8, not the dialog's code page.
         std::fprintf(stderr, "MOX_Start: %s\n", winlayer::win1252ToUtf8(message).c_str());
         MessageBox(message.c_str(), _T("Fehler"), MB_OK | MB_ICONERROR);
         return;

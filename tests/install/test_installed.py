@@ -265,6 +265,19 @@ class Installed(unittest.TestCase):
         self.assertIn(b"No space left on device", result.stderr)
         self.assertEqual(os.listdir(os.path.join(disk, "mox", "data")), [])
 
+    def test_first_starts_at_the_same_moment_make_one_whole_folder(self):
+        """Several first starts racing for one empty folder: none of them trips over a piece
+        another one has just placed. The launchers find no display and end at once."""
+        home = self.fresh_home()
+        racers = [Player(self.prefix, home, ":9999") for _ in range(6)]
+        processes = [subprocess.Popen(racer.command, cwd="/", stdout=subprocess.DEVNULL,
+                                      stderr=subprocess.PIPE) for racer in racers]
+        for process in processes:
+            _, stderr = process.communicate(timeout=30)
+            for line in stderr.decode(errors="replace").splitlines():
+                self.assertFalse(line.startswith(("mox:", "ln:", "mv:", "cp:", "mkdir:")), line)
+        self.check_folder(os.path.join(home, ".local", "share", "mox"))
+
     def check_folder(self, folder, edited=None):
         """The per-user game folder: board copies the player owns, links into the installation."""
         edited = edited or {}
