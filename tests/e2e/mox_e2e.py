@@ -388,6 +388,19 @@ class Game:
             time.sleep(0.1)
 
 
+def start_from_dialog(driver, dialog, name1, name2):
+    """Types two names into the launcher's dialog and presses "Spiel starten" as a player does:
+    the first name field has the focus, Tab leads to the second and on to the button, and Enter
+    clicks a focused button. driver is anything with an xdotool method on the dialog's display.
+    The focus is set first: SDL 2 takes it for its window, and without a window manager nobody
+    gives it back when that window is gone (after a game on sdl12-compat it is None)."""
+    driver.xdotool("windowfocus", "--sync", dialog)
+    driver.xdotool("mousemove", "--window", dialog, "150", "30",
+                   "type", "--delay", "30", name1)
+    driver.xdotool("key", "Tab", "type", "--delay", "30", name2)
+    driver.xdotool("key", "Tab", "Return")
+
+
 def read_only_as_nobody(name):
     """A prepare step: root may open a read-only file for update, so the game runs as nobody
     and name belongs to root, 0444; a reader's failure line then also proves that the rights

@@ -81,13 +81,7 @@ class StartedElsewhere(e2e.GameTest):
                 program, cwd = place(game)
                 game.start(program=program, cwd=cwd)
                 dialog = game.window()
-                # SDL 2 gives its window the focus, and without a window manager nobody takes
-                # it back when the window is gone: after a game on sdl12-compat it is None.
-                game.xdotool("windowfocus", "--sync", dialog)
-                game.xdotool("mousemove", "--window", dialog, "150", "30",
-                             "type", "--delay", "30", "Anna")
-                game.xdotool("key", "Tab", "type", "--delay", "30", "Bert")
-                game.xdotool("key", "Tab", "Return")
+                e2e.start_from_dialog(game, dialog, "Anna", "Bert")
                 self.assertEqual(game.process.wait(timeout=e2e.LINE_TIMEOUT), 0)
                 game.expect(e2e.STARTUP_LINES)
                 self.assertEqual(game.read("data/player.dat"), b"Anna\r\nBert")

@@ -59,12 +59,7 @@ class System(e2e.GameTest):
         self.addCleanup(game.stop)
         game.start(program="./MOX_Start")
         dialog = game.window()
-        # Focus follows the pointer; the first name field has the focus. From the second
-        # field the tab order leads to "Spiel starten", and Enter clicks a focused button.
-        game.xdotool("mousemove", "--window", dialog, "150", "30",
-                     "type", "--delay", "30", "Ömer")
-        game.xdotool("key", "Tab", "type", "--delay", "30", "Bert")
-        game.xdotool("key", "Tab", "Return")
+        e2e.start_from_dialog(game, dialog, "Ömer", "Bert")
         self.assertEqual(game.process.wait(timeout=e2e.LINE_TIMEOUT), 0)
 
         game.expect(e2e.STARTUP_LINES)

@@ -185,10 +185,7 @@ class Installed(unittest.TestCase):
         player = self.player(home, {"SDL12COMPAT_WINDOW_SCALING": "1"}).start()
         dialog = player.dialog()
         self.assertIn('WM_CLASS(STRING) = "MOX", "MOX"', player.properties(dialog))
-        player.xdotool("windowfocus", "--sync", dialog)
-        player.xdotool("mousemove", "--window", dialog, 150, 30, "type", "--delay", 30, "Anna")
-        player.xdotool("key", "Tab", "type", "--delay", 30, "Bert")
-        player.xdotool("key", "Tab", "Return")
+        e2e.start_from_dialog(player, dialog, "Anna", "Bert")
         self.assertEqual(player.process.wait(timeout=e2e.LINE_TIMEOUT), 0)
         player.expect(e2e.STARTUP_LINES)
 

@@ -217,18 +217,22 @@ TEST_F(Turn, TheBannerFlashesOverTheBoardWithTheLandedDie)
     EXPECT_TRUE(rectIs(s.pictures.screen, 590, 500, 75, 77, rgb(0, 200, 0)));
 }
 
+void pushPressOnDieButton(Uint8 button)
+{
+    SDL_Event e{};
+    e.button.type = SDL_MOUSEBUTTONDOWN;
+    e.button.button = button;
+    e.button.x = 680;
+    e.button.y = 240;
+    SDL_PushEvent(&e);
+}
+
 // Each pause sees a left press on the die button, a right press, Escape and a close request
 // arrive.
 void pushEventsDuringAPause(Uint32)
 {
-    SDL_Event e{};
-    e.button.type = SDL_MOUSEBUTTONDOWN;
-    e.button.button = SDL_BUTTON_LEFT;
-    e.button.x = 680;
-    e.button.y = 240;
-    SDL_PushEvent(&e);
-    e.button.button = SDL_BUTTON_RIGHT;
-    SDL_PushEvent(&e);
+    pushPressOnDieButton(SDL_BUTTON_LEFT);
+    pushPressOnDieButton(SDL_BUTTON_RIGHT);
     SDL_Event key{};
     key.key.type = SDL_KEYDOWN;
     key.key.keysym.sym = SDLK_ESCAPE;
@@ -257,14 +261,7 @@ TEST_F(Turn, ClicksDuringAFieldEffectAreDroppedUpToTheMove)
 {
     useFields({5, 9, 13}, {2, 15});
     // Each pause of the effect sees a left press on the die button arrive.
-    game.state.pause = [](Uint32) {
-        SDL_Event e{};
-        e.button.type = SDL_MOUSEBUTTONDOWN;
-        e.button.button = SDL_BUTTON_LEFT;
-        e.button.x = 680;
-        e.button.y = 240;
-        SDL_PushEvent(&e);
-    };
+    game.state.pause = [](Uint32) { pushPressOnDieButton(SDL_BUTTON_LEFT); };
     std::string lines = move(1, 0, 5);
     EXPECT_EQ(lines, "P1 ist auf rotem Feld\n" + repeat("MAUSKLICK\n", 7) + "Player 1 auf 3: 103, 203\n");
     SDL_Event e;
