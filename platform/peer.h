@@ -12,7 +12,6 @@
 
 class Fl_Widget;
 class Fl_Window;
-class Fl_Image;
 class Fl_RGB_Image;
 
 struct MenuPeer {
@@ -27,7 +26,7 @@ struct MenuPeer {
 struct BitmapPeer {
     std::unique_ptr<Fl_RGB_Image> image;
     // The last stretched copy, kept because every paint asks for the same again.
-    std::unique_ptr<Fl_Image> stretched;
+    std::unique_ptr<Fl_RGB_Image> stretched;
     int stretchedMode = 0;
     ~BitmapPeer();
 };
