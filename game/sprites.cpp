@@ -121,7 +121,11 @@ SDL_Surface* convertSurface(SDL_Surface* picture, SDL_Surface* screen)
                                                   to->Rmask, to->Gmask, to->Bmask, 0);
     if (!converted)
         return nullptr;
-    if (SDL_LockSurface(picture) != 0 || SDL_LockSurface(converted) != 0) {
+    const bool pictureLocked = SDL_LockSurface(picture) == 0;
+    if (!pictureLocked || SDL_LockSurface(converted) != 0) {
+        // SDL's converter then does it, on a picture that is not left locked.
+        if (pictureLocked)
+            SDL_UnlockSurface(picture);
         SDL_FreeSurface(converted);
         return SDL_ConvertSurface(picture, screen->format, screen->flags);
     }
