@@ -4,7 +4,7 @@
 # The same as `cmake --build build --target bench`.
 set -euo pipefail
 source "$(dirname "$0")/../scripts/common.sh"
-mox_install_packages
+mox_install_packages build run test
 build=${1:-build}
-mox_build "$build"
+mox_build "$build" -DBUILD_TESTING=ON
 cmake --build "$MOX_ROOT/$build" --target bench

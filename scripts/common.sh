@@ -3,23 +3,32 @@
 
 MOX_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
-# Everything the build, the programs and the tests need from Debian.
-MOX_PACKAGES=(
-  build-essential cmake pkg-config
-  libsdl1.2-dev libsdl-image1.2-dev
-  libfltk1.3-dev libxcursor-dev libxinerama-dev libxft-dev libxrender-dev libx11-dev
-  libgtest-dev
-  xvfb xdotool imagemagick x11-utils x11-xkb-utils
-  python3 python3-pil fonts-dejavu-core
-  clang libclang-rt-14-dev valgrind libxdamage-dev strace
-  libsdl1.2-compat
-  desktop-file-utils appstream lintian dpkg-dev file
-)
+# The Debian packages by purpose, one file that the README lists too.
+MOX_PACKAGES_FILE=$MOX_ROOT/scripts/packages.txt
 
+# mox_packages GROUP... (or all): the packages of those groups, one a line; an unknown group
+# is an error.
+mox_packages() {
+  awk -v want=" $* " '
+    /^[[:space:]]*(#|$)/ { next }
+    /^\[/ { group = substr($1, 2, length($1) - 2); seen[group] = 1; next }
+    want == " all " || index(want, " " group " ") { for (i = 1; i <= NF; i++) print $i }
+    END {
+      n = split(want, asked, " ")
+      for (i = 1; i <= n; i++)
+        if (asked[i] != "all" && !(asked[i] in seen)) {
+          print "scripts/packages.txt has no group " asked[i] > "/dev/stderr"; exit 1
+        }
+    }
+  ' "$MOX_PACKAGES_FILE"
+}
+
+# mox_install_packages GROUP... (or all): installs what those groups need and is missing.
 mox_install_packages() {
-  local missing=()
+  local packages missing=()
   local pkg
-  for pkg in "${MOX_PACKAGES[@]}"; do
+  packages=$(mox_packages "$@") || return 1
+  for pkg in $packages; do
     dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed' || missing+=("$pkg")
   done
   [ ${#missing[@]} -eq 0 ] && return 0
