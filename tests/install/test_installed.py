@@ -263,6 +263,7 @@ class Installed(unittest.TestCase):
         os.remove(os.path.join(folder, "gfx"))
         os.remove(os.path.join(folder, "MOX_Start"))
         os.symlink("/nowhere/libexec/mox/MOX_Start", os.path.join(folder, "MOX_Start"))
+        hand_over(home)
         # Not an absolute path: ignored, as the XDG rules say.
         player = self.player(home, {"XDG_DATA_HOME": "relative/share"}).start()
         dialog = player.dialog()
