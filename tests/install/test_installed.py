@@ -4,6 +4,7 @@ the screen, and the player's own game folder beside an installation that stays a
 
 import hashlib
 import os
+import pty
 import pwd
 import queue
 import shutil
@@ -20,6 +21,33 @@ import mox_e2e as e2e  # noqa: E402
 BUILD_DIR = None
 BOARDS = ["coords.dat", "coords-rot.dat", "coords-blau.dat"]
 LSAN_SUPPRESSIONS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "lsan.supp")
+
+
+def processes_with_home(home):
+    """Process ids whose environment names home as HOME: what a start left running, such as
+    the box that shows its failure."""
+    key = b"HOME=" + home.encode()
+    found = []
+    for pid in filter(str.isdigit, os.listdir("/proc")):
+        try:
+            with open(f"/proc/{pid}/environ", "rb") as f:
+                if key in f.read().split(b"\0"):
+                    found.append(int(pid))
+        except OSError:
+            pass
+    return found
+
+
+def hand_over(root, keep=()):
+    """Everything under root (root too) becomes nobody's when the tests run as root, but the
+    paths in keep."""
+    if os.geteuid() != 0:
+        return
+    player = pwd.getpwnam("nobody")
+    for folder, dirs, files in os.walk(root):
+        for path in [folder] + [os.path.join(folder, name) for name in dirs + files]:
+            if path not in keep:
+                os.lchown(path, player.pw_uid, player.pw_gid)
 
 
 def snapshot(root):
@@ -46,23 +74,23 @@ class Player:
     launcher, and the game it starts inherits the standard output, so one process id and one
     transcript serve all three."""
 
-    def __init__(self, prefix, home, display, extra_env=None):
+    def __init__(self, prefix, home, display, extra_env=None, as_nobody=True):
         self.home = home
         env = {"HOME": home, "PATH": f"{prefix}/bin:/usr/bin:/bin", "DISPLAY": display,
                "SDL_VIDEODRIVER": "x11",
                "LSAN_OPTIONS": f"suppressions={LSAN_SUPPRESSIONS}:print_suppressions=0"}
         env.update(extra_env or {})
         self.command = ["env", "-i"] + [f"{k}={v}" for k, v in env.items()] + ["mox"]
-        if os.geteuid() == 0:
+        if os.geteuid() == 0 and as_nobody:
             self.command = ["setpriv", "--reuid=nobody", "--regid=nogroup",
                             "--clear-groups"] + self.command
         self.display = display
         self.lines = queue.Queue()
         self.process = None
 
-    def run(self, *args):
-        return subprocess.run(self.command + list(args), capture_output=True, timeout=30,
-                              cwd="/")
+    def run(self, *args, cwd="/", stderr=subprocess.PIPE):
+        return subprocess.run(self.command + list(args), stdout=subprocess.PIPE, stderr=stderr,
+                              timeout=30, cwd=cwd)
 
     def start(self):
         self.process = subprocess.Popen(self.command, cwd="/", stdin=subprocess.DEVNULL,
@@ -158,10 +186,29 @@ class Installed(unittest.TestCase):
             shutil.chown(home, "nobody", "nogroup")
         return home
 
-    def player(self, home, extra_env=None):
-        player = Player(self.prefix, home, self.display, extra_env)
+    def player(self, home, extra_env=None, as_nobody=True):
+        player = Player(self.prefix, home, self.display, extra_env, as_nobody)
         self.addCleanup(player.stop)
         return player
+
+    def made_folder(self, home):
+        """The player's whole game folder as a first start makes it (its launcher finds no
+        display and ends), with names and a log as a game leaves them."""
+        self.player(home, {"DISPLAY": ""}).run()
+        folder = os.path.join(home, ".local", "share", "mox")
+        self.check_folder(folder)
+        for name, content in [("player.dat", b"Anna\r\nBert"), ("log.txt", b"")]:
+            with open(os.path.join(folder, "data", name), "wb") as f:
+                f.write(content)
+        hand_over(home)
+        return folder
+
+    def refused(self, result, expected):
+        """A refusal: exit code 1 and one German line on standard error that says expected."""
+        stderr = result.stderr.decode()
+        self.assertEqual(result.returncode, 1, stderr)
+        self.assertRegex(stderr, r"^mox: [^\n]*\n$")
+        self.assertIn(expected, stderr)
 
     def installed_path(self, *parts):
         return os.path.join(self.prefix, *parts)
@@ -216,6 +263,7 @@ class Installed(unittest.TestCase):
         os.remove(os.path.join(folder, "gfx"))
         os.remove(os.path.join(folder, "MOX_Start"))
         os.symlink("/nowhere/libexec/mox/MOX_Start", os.path.join(folder, "MOX_Start"))
+        hand_over(home)
         # Not an absolute path: ignored, as the XDG rules say.
         player = self.player(home, {"XDG_DATA_HOME": "relative/share"}).start()
         dialog = player.dialog()
@@ -257,9 +305,9 @@ class Installed(unittest.TestCase):
             pass
         finally:
             os.close(filler)
-        result = self.player(home, {"XDG_DATA_HOME": disk}).run()
-        self.assertEqual(result.returncode, 1)
-        self.assertIn(b"No space left on device", result.stderr)
+        result = self.player(home, {"XDG_DATA_HOME": disk, "DISPLAY": ""}).run()
+        self.refused(result, f"{disk}/mox/data/coords.dat kann nicht angelegt werden: "
+                             "kein Platz mehr auf dem Datenträger")
         self.assertEqual(os.listdir(os.path.join(disk, "mox", "data")), [])
 
     def test_first_starts_at_the_same_moment_make_one_whole_folder(self):
@@ -274,6 +322,139 @@ class Installed(unittest.TestCase):
             for line in stderr.decode(errors="replace").splitlines():
                 self.assertFalse(line.startswith(("mox:", "ln:", "mv:", "cp:", "mkdir:")), line)
         self.check_folder(os.path.join(home, ".local", "share", "mox"))
+
+    def test_hostile_folders_are_refused_with_a_german_line_and_left_alone(self):
+        """Each row prepares a home the start command must not use; it names the folder and the
+        cause in German, and nothing under the home changes."""
+        def read_only_home(home, folder):
+            os.chmod(home, 0o555)
+            return {"expected": f"{folder} kann nicht angelegt werden: keine Schreibrechte in {home}"}
+
+        def a_file_for_the_folder(home, folder):
+            os.makedirs(os.path.dirname(folder))
+            open(folder, "wb").close()
+            hand_over(home)
+            return {"expected": f"kann nicht angelegt werden: {folder} ist kein Ordner"}
+
+        def a_log_of_another_user(home, folder):
+            self.made_folder(home)
+            log = os.path.join(folder, "data", "log.txt")
+            os.lchown(log, 0, 0)
+            return {"expected": f"{log} gehört einem anderen Benutzer (root)", "root": True}
+
+        def names_linked_to_another_users_file(home, folder):
+            self.made_folder(home)
+            names = os.path.join(folder, "data", "player.dat")
+            os.remove(names)
+            os.symlink(os.path.join(self.root, "root-only"), names)
+            hand_over(home)
+            return {"expected": f"{names} führt zu {self.root}/root-only, das einem anderen "
+                                "Benutzer gehört (root)", "root": True}
+
+        def a_relative_home_with_cdpath(home, folder):
+            # Where CDPATH leads: a folder of the same relative name with a program that must
+            # not run.
+            start = os.path.join(home, "elsewhere", "player", ".local", "share", "mox", "MOX_Start")
+            os.makedirs(os.path.dirname(start))
+            with open(start, "w") as f:
+                f.write('#!/bin/sh\ntouch "$0.ran"\n')
+            os.chmod(start, 0o755)
+            os.mkdir(os.path.join(home, "work"))
+            hand_over(home)
+            return {"expected": "HOME ist kein absoluter Pfad (player)", "cwd": os.path.join(home, "work"),
+                    "env": {"HOME": "player", "CDPATH": os.path.join(home, "elsewhere")}}
+
+        with open(os.path.join(self.root, "root-only"), "wb"):
+            pass
+        for prepare in (read_only_home, a_file_for_the_folder, a_log_of_another_user,
+                        names_linked_to_another_users_file, a_relative_home_with_cdpath):
+            with self.subTest(prepare.__name__):
+                home = self.fresh_home()
+                folder = os.path.join(home, ".local", "share", "mox")
+                row = prepare(home, folder)
+                if row.get("root") and os.geteuid() != 0:
+                    self.skipTest("another user's file needs root")
+                before = snapshot(home)
+                result = self.player(home, dict(row.get("env", {}), DISPLAY="")).run(
+                    cwd=row.get("cwd", "/"))
+                self.refused(result, row["expected"])
+                self.assertEqual(snapshot(home), before)
+                with open(os.path.join(self.root, "root-only"), "rb") as f:
+                    self.assertEqual(f.read(), b"")
+
+    def test_links_in_the_way_lead_nothing_astray(self):
+        """A link to a folder that appears on a board's name while its copy is made (a cp that
+        places it, as a racing program could) is replaced by the board: nothing lands in the
+        folder it names. The player's own gfx link that leads nowhere stays; a dangling link
+        in the installation's layout is made again."""
+        home = self.fresh_home()
+        folder = os.path.join(home, ".local", "share", "mox")
+        elsewhere = os.path.join(home, "elsewhere")
+        os.mkdir(elsewhere)
+        os.makedirs(os.path.join(folder, "data"))
+        os.symlink("/media/stick/mox/gfx", os.path.join(folder, "gfx"))
+        os.symlink("/old/prefix/libexec/mox/MOX.exe", os.path.join(folder, "data", "MOX.exe"))
+        hand_over(home)
+        tools = tempfile.mkdtemp(dir=self.root, prefix="tools-")
+        os.chmod(tools, 0o755)
+        with open(os.path.join(tools, "cp"), "w") as f:
+            f.write('#!/bin/sh\n/bin/cp "$@" || exit\neval "partial=\\${$#}"\n'
+                    f'ln -s {elsewhere} "${{partial%.*}}"\n')
+        os.chmod(os.path.join(tools, "cp"), 0o755)
+
+        self.player(home, {"DISPLAY": "", "PATH": f"{tools}:{self.prefix}/bin:/usr/bin:/bin"}).run()
+        self.assertEqual(os.listdir(elsewhere), [])
+        self.assertEqual(os.readlink(os.path.join(folder, "gfx")), "/media/stick/mox/gfx")
+        os.remove(os.path.join(folder, "gfx"))
+        os.symlink(os.path.realpath(self.installed_path("share", "mox", "gfx")),
+                   os.path.join(folder, "gfx"))
+        self.check_folder(folder)
+
+    def test_root_with_a_players_home_is_refused_and_writes_nothing(self):
+        """sudo -E mox: root with HOME at a player's home touches neither a game folder there
+        nor the home itself."""
+        if os.geteuid() != 0:
+            self.skipTest("needs root")
+        for whole in (False, True):
+            with self.subTest(whole_folder=whole):
+                home = self.fresh_home()
+                if whole:
+                    self.made_folder(home)
+                before = snapshot(home)
+                result = self.player(home, {"DISPLAY": ""}, as_nobody=False).run()
+                self.refused(result, "gehört einem anderen Benutzer (nobody)")
+                self.assertEqual(snapshot(home), before)
+                self.assertEqual(os.stat(home).st_uid, pwd.getpwnam("nobody").pw_uid)
+
+    def test_a_failure_without_a_terminal_shows_in_a_box(self):
+        """Started from the menu, standard error is no terminal: the German line shows in a
+        box on the desktop as well. With a terminal it stays there."""
+        home = self.fresh_home()
+        os.chmod(home, 0o555)
+        self.addCleanup(lambda: [os.kill(pid, signal.SIGKILL) for pid in processes_with_home(home)])
+        line = (f"Der Spielordner {home}/.local/share/mox kann nicht angelegt werden: "
+                f"keine Schreibrechte in {home}")
+
+        terminal, console = pty.openpty()
+        try:
+            result = self.player(home).run(stderr=console)
+            self.assertEqual(result.returncode, 1)
+            self.assertIn(line.encode(), os.read(terminal, 4096))
+        finally:
+            os.close(terminal)
+            os.close(console)
+        self.assertEqual(processes_with_home(home), [])
+
+        player = self.player(home)
+        self.refused(player.run(), line)
+        box = player.xdotool("search", "--sync", "--all", "--onlyvisible", "--name",
+                             f"^{e2e.CAPTION}$").split()
+        self.assertEqual(len(box), 1, box)
+        shown = []
+        for pid in processes_with_home(home):
+            with open(f"/proc/{pid}/cmdline", "rb") as f:
+                shown.append(f.read().decode())
+        self.assertTrue(any(line in arguments for arguments in shown), shown)
 
     def check_folder(self, folder, edited=None):
         """The per-user game folder: board copies the player owns, links into the installation."""

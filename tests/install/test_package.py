@@ -59,6 +59,9 @@ class Package(unittest.TestCase):
         for library in ("libsdl1.2debian", "libsdl-image1.2", "libx11-6", "libc6"):
             self.assertIn(library, depends)
 
+    def test_a_box_for_the_start_commands_failures_is_recommended(self):
+        self.assertEqual(self.field("Recommends"), "zenity | x11-utils")
+
     def test_the_package_holds_the_installed_game(self):
         listing = run(["dpkg-deb", "-c", self.deb]).stdout.decode().splitlines()
         entries = {line.split()[-1].lstrip(".") for line in listing}
