@@ -200,8 +200,9 @@ class Launcher(unittest.TestCase):
         dialog = int(self.window)
         before = set(xharness.visible_windows(DISPLAY, self.pid))
         xdotool("mousemove", "--window", self.window, 200, 20, "click", 3)
-        self.wait_for_windows(lambda shown: dialog in shown and len(shown) == 2 and not shown & before - {dialog},
-                              "the dialog did not answer with its window menu")
+        self.wait_for_windows(
+            lambda shown: dialog in shown and len(shown) == 2 and not shown & (before - {dialog}),
+            "the dialog did not answer with its window menu")
         xdotool("key", "Escape")
         self.wait_for_windows(lambda shown: shown == {dialog}, "the window menu did not close")
         self.assertIsNone(self.process.poll(), "the launcher ended")
