@@ -1,6 +1,7 @@
 """Runs the real game program in a private X server and a private copy of its folder, and
 models what its window must show, so that tests can compare transcripts and pixels."""
 
+import ctypes
 import os
 import queue
 import shutil
@@ -116,6 +117,26 @@ class Art:
         """Where a piece ends its move: a winner, the only piece on field 18, stands on the
         track's last entry."""
         return self.track[-1] if field >= 18 else self.point(field)
+
+    def winners(self, seed, games):
+        """Who wins each of the first games when the game seeds its dice with seed: glibc's
+        rand() after srand(seed), as the game draws them, played by these rules."""
+        libc = ctypes.CDLL("libc.so.6")
+        libc.srand(seed)
+        found = []
+        for _ in range(games):
+            fields, player = [0, 0], 1
+            while True:
+                _, fields[player - 1] = self.move(player, fields[player - 1], libc.rand() % 6 + 1)
+                if fields[player - 1] == 18:
+                    found.append(player)
+                    break
+                player = 3 - player
+        return found
+
+    def seed_where(self, winners):
+        """The first seed whose games are won by the players in winners, in that order."""
+        return next(seed for seed in range(1, 10000) if self.winners(seed, len(winners)) == winners)
 
     def move(self, player, start, roll):
         """The lines a roll prints after "Es wurde eine N gewuerfelt", and the field it ends on."""
@@ -248,11 +269,20 @@ class Game:
             os.remove(self.path(name))
 
     # The process.
-    def start(self, as_nobody=False, program="./data/MOX.exe", cwd=None):
-        """Starts program, by default from the game folder; cwd another working directory."""
+    def start(self, as_nobody=False, program="./data/MOX.exe", cwd=None, seed=None):
+        """Starts program, by default from the game folder; cwd another working directory;
+        seed the clock's time at start-up, which the game seeds its dice with."""
         env = dict(os.environ, SDL_VIDEODRIVER="x11", DISPLAY=self.display,
                    LSAN_OPTIONS=f"suppressions={self.tmp}/lsan.supp:print_suppressions=0")
         env.pop("XAUTHORITY", None)
+        if seed is not None:
+            if not os.path.isfile(os.environ.get("MOX_FIXED_CLOCK", "")):
+                raise Failure("MOX_FIXED_CLOCK names no built clock library (CTest sets it)")
+            env.update(LD_PRELOAD=os.environ["MOX_FIXED_CLOCK"], MOX_FIXED_TIME=str(seed))
+            # The sanitizer's runtime refuses to come after a preloaded library unless told
+            # that the order is fine; the clock library has no sanitizer of its own.
+            env["ASAN_OPTIONS"] = ":".join(filter(None, [env.get("ASAN_OPTIONS"),
+                                                         "verify_asan_link_order=0"]))
         command = [program]
         if as_nobody:
             command = ["setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"] + command
@@ -433,8 +463,8 @@ class GameTest(unittest.TestCase):
             game.write("data/player.dat", players)
         return game
 
-    def started(self, players=b"Anna\r\nBert"):
-        game = self.game(players).start()
+    def started(self, players=b"Anna\r\nBert", seed=None):
+        game = self.game(players).start(seed=seed)
         game.expect(STARTUP_LINES)
         game.window()
         return game

@@ -1,5 +1,5 @@
 // Fuzz target for the launcher's name conversion: UTF-8 in, one Windows-1252 byte per
-// character out, and every byte string survives the way there and back.
+// character out, no ASCII byte made up, and every byte string survives the way there and back.
 #include "win1252.h"
 
 #include <cerrno>
@@ -52,6 +52,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     require(bytes.size() <= input.size());
     if (wellFormedUtf8(input))
         require(bytes.size() == leads);
+
+    // An ASCII byte comes out only where it went in: an overlong form of one (C0 AF, E0 80 8A)
+    // must not smuggle a slash or a line end into a name.
+    size_t asciiIn[128] = {}, asciiOut[128] = {};
+    for (unsigned char byte : input)
+        if (byte < 128)
+            ++asciiIn[byte];
+    for (unsigned char byte : bytes)
+        if (byte < 128)
+            ++asciiOut[byte];
+    for (int c = 0; c < 128; ++c)
+        require(c == '?' || asciiIn[c] == asciiOut[c]);
 
     // The way back gives UTF-8 that converts to the same bytes again.
     require(winlayer::utf8ToWin1252(winlayer::win1252ToUtf8(bytes)) == bytes);

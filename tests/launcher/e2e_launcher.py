@@ -143,6 +143,14 @@ class Launcher(unittest.TestCase):
             time.sleep(0.02)
         self.fail("no window menu appeared")
 
+    def wait_for_windows(self, accept, failure):
+        """Waits until the set of the launcher's visible windows satisfies accept."""
+        for _ in range(500):
+            if accept(set(xharness.visible_windows(DISPLAY, self.pid))):
+                return
+            time.sleep(0.02)
+        self.fail(failure)
+
     def click(self, name, button=1):
         x, y = centre(name)
         xdotool("mousemove", "--window", self.window, x, y, "click", button)
@@ -185,8 +193,18 @@ class Launcher(unittest.TestCase):
         self.assertFalse(self.window_exists("^Fehler$"))
 
     def assert_running(self):
-        # Give the launcher time to act on what was sent, then check it is still there.
-        xdotool("sleep", "0.3")
+        """Proves that the launcher has acted on everything sent before and is still open with
+        its dialog alone: a right click sent after it is answered with the window menu as the
+        only window beside the dialog (a box left open would keep the click from the dialog),
+        and Escape closes that menu again."""
+        dialog = int(self.window)
+        before = set(xharness.visible_windows(DISPLAY, self.pid))
+        xdotool("mousemove", "--window", self.window, 200, 20, "click", 3)
+        self.wait_for_windows(
+            lambda shown: dialog in shown and len(shown) == 2 and not shown & (before - {dialog}),
+            "the dialog did not answer with its window menu")
+        xdotool("key", "Escape")
+        self.wait_for_windows(lambda shown: shown == {dialog}, "the window menu did not close")
         self.assertIsNone(self.process.poll(), "the launcher ended")
 
     def window_exists(self, title):

@@ -20,6 +20,7 @@
 
 #include "LauncherDlg.h"
 #include "PlayerFile.h"
+#include "peer.h"
 #include "resource.h"
 #include "win1252.h"
 
@@ -366,18 +367,34 @@ TEST_F(LauncherDialog, MissingDataFolderShowsTheMessageEveryTimeAndStartsNothing
     EXPECT_TRUE(dlg.GetDlgItem(IDC_START_GAME)->IsWindowEnabled());
 }
 
-TEST_F(LauncherDialog, QuitEscapeAndEnterWriteAndStartNothing)
+// "Verlassen" (IDOK) and Esc (IDCANCEL) end the dialog; Enter in a name field (IDOK to the
+// dialog's own empty OnOK) leaves it open. None of them writes or starts anything.
+TEST_F(LauncherDialog, QuitAndEscapeEndTheDialogEnterKeepsItAndNoneWritesOrStarts)
 {
     makeGameFolder();
     writeFile("data/player.dat", "Alt\r\nAlter");
-    const UINT commands[] = {IDC_QUIT, IDCANCEL, IDOK};
-    for (UINT command : commands) {
+    const struct {
+        const char* what;
+        UINT command;
+        bool ends;
+        int result;
+    } cases[] = {
+        {"Verlassen", IDC_QUIT, true, IDOK},
+        {"Esc", IDCANCEL, true, IDCANCEL},
+        {"Enter", IDOK, false, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
         CLauncherDlg dlg;
         ASSERT_TRUE(dlg.Create(IDD_LAUNCHER));
         typeNames(dlg, "Anna", "Bert");
-        dlg.SendMessage(WM_COMMAND, MAKEWPARAM(command, BN_CLICKED), 0);
-        EXPECT_EQ(readFile("data/player.dat"), "Alt\r\nAlter") << command;
-        EXPECT_TRUE(nothingStarted()) << command;
+        dlg.SendMessage(WM_COMMAND, MAKEWPARAM(c.command, BN_CLICKED), 0);
+        EXPECT_EQ(dlg.m_hWnd->ended, c.ends);
+        if (c.ends) {
+            EXPECT_EQ(dlg.m_hWnd->result, c.result);
+        }
+        EXPECT_EQ(readFile("data/player.dat"), "Alt\r\nAlter");
+        EXPECT_TRUE(nothingStarted());
     }
     EXPECT_TRUE(shownBoxes.empty());
 }

@@ -39,6 +39,35 @@ TEST(Win1252, ConvertsFromUtf8)
         EXPECT_EQ(utf8ToWin1252(c.utf8), c.bytes) << c.utf8;
 }
 
+// A malformed sequence gives one '?' per byte it spans, and whatever follows it is read
+// afresh; a well-formed character the code page lacks gives a single '?'. A decoder that let
+// an overlong form through would turn E0 80 8A into a line end inside a name.
+TEST(Win1252, EachByteOfMalformedUtf8BecomesOneQuestionMark)
+{
+    struct Case {
+        const char* what;
+        std::string utf8;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"overlong 2 bytes", "\xC0\x80|\xC1\xBF|\xC0\x8A", "??|??|??"},
+        {"overlong 3 bytes", "\xE0\x80\x8A|\xE0\x80\xAF|\xE0\x9F\xBF", "???|???|???"},
+        {"overlong 4 bytes", "\xF0\x80\x80\x8A|\xF0\x8F\xBF\xBF", "????|????"},
+        {"lowest 3 and 4 byte forms", "\xE0\xA0\x80|\xF0\x90\x80\x80", "?|?"},
+        {"surrogates", "\xED\xA0\x80|\xED\xBF\xBF|\xED\xA0\xBD\xED\xB2\xA9", "???|???|??????"},
+        {"around the surrogates", "\xED\x9F\xBF|\xEE\x80\x80", "?|?"},
+        {"past U+10FFFF", "\xF4\x90\x80\x80|\xF4\x8F\xBF\xBF", "????|?"},
+        {"bytes over F4", "\xF5\x80\x80\x80|\xF8\x88\x80\x80\x80|\xFE\xFF", "????|?????|??"},
+        {"stray continuations", "\x80|\xBF\xBF|A\x9F", "?|??|A?"},
+        {"cut short at the end", "a\xE2\x82", "a??"},
+        {"cut short at the end of 4", "a\xF0\x9F\x8E", "a???"},
+        {"cut short by ASCII", "\xE2\x82" "A|\xF0\x9F\n", "??A|??\n"},
+        {"cut short by a character", "\xE2\x82\xC3\xA4|\xC3\xE2\x82\xAC", "??\xE4|?\x80"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(utf8ToWin1252(c.utf8), c.bytes) << c.what;
+}
+
 TEST(Win1252, EveryByteSurvivesTheRoundTrip)
 {
     for (int byte = 1; byte < 256; ++byte) {

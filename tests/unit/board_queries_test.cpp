@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 TEST(IsOnDieButton, CountsNeitherTheLeftColumnNorTheTopRow)
 {
     const struct { int x, y; bool hit; } cases[] = {
@@ -22,6 +24,35 @@ TEST(EndMenuChoice, FindsBothButtonsAndNothingBetween)
     };
     for (auto c : cases)
         EXPECT_EQ(endMenuChoice(c.x, c.y), c.choice) << c.x << "," << c.y;
+}
+
+// Each edge of both buttons, at both its ends and its middle: the last pixel inside counts,
+// the first outside does not. The bounds are where gfx/gewinner.bmp draws the buttons (the
+// art test holds the picture to them), written out rather than read from the layout, so that a
+// wrong rectangle there is caught too.
+TEST(EndMenuChoice, EveryEdgeOfBothButtonsIsExact)
+{
+    const struct { int left, top, right, bottom, choice; } buttons[] = {
+        {291, 432, 387, 486, kEndMenuNewGame},  // "Neues Spiel", inclusive bounds of a hit
+        {415, 432, 512, 486, kEndMenuQuit},     // "Beenden"
+    };
+    for (auto b : buttons) {
+        const int middleX = (b.left + b.right) / 2, middleY = (b.top + b.bottom) / 2;
+        for (int x : {b.left, middleX, b.right}) {
+            SCOPED_TRACE("x " + std::to_string(x));
+            EXPECT_EQ(endMenuChoice(x, b.top), b.choice);
+            EXPECT_EQ(endMenuChoice(x, b.top - 1), kEndMenuNone);
+            EXPECT_EQ(endMenuChoice(x, b.bottom), b.choice);
+            EXPECT_EQ(endMenuChoice(x, b.bottom + 1), kEndMenuNone);
+        }
+        for (int y : {b.top, middleY, b.bottom}) {
+            SCOPED_TRACE("y " + std::to_string(y));
+            EXPECT_EQ(endMenuChoice(b.left, y), b.choice);
+            EXPECT_EQ(endMenuChoice(b.left - 1, y), kEndMenuNone);
+            EXPECT_EQ(endMenuChoice(b.right, y), b.choice);
+            EXPECT_EQ(endMenuChoice(b.right + 1, y), kEndMenuNone);
+        }
+    }
 }
 
 TEST(FieldTests, CompareOnlyTheFirstThreeRedAndTwoBlueFields)

@@ -247,4 +247,40 @@ TEST_F(Loop, TheWinnersNameIsCentredGlyphByGlyph)
     EXPECT_TRUE(rectIs(p.screen, 150, 105, 499, 389, 0));
 }
 
+// Each player's win shows that player's name in that player's own glyphs, and nothing of the
+// other's: every glyph of the two sheets has a colour of its own.
+TEST_F(Loop, EachWinnersNameComesFromThatPlayersSheet)
+{
+    GameState& s = game.state;
+    Pictures& p = s.pictures;
+    const Uint32 winnerPicture = rgb(50, 50, 50);
+    SDL_FillRect(p.winnerImage, nullptr, winnerPicture);
+    auto glyph = [](int player, int column) {
+        return player == 1 ? rgb(Uint8(column), 200, 0) : rgb(Uint8(column), 0, 200);
+    };
+    for (int column = 0; column < 128; ++column) {
+        fillRect(p.player1Sheet, column * 30, 0, 30, 30, glyph(1, column));
+        fillRect(p.player2Sheet, column * 30, 0, 30, 30, glyph(2, column));
+    }
+    player1Name = "Ab";
+    player1Letters = {0, 1, 0};
+    player2Name = "Cd";
+    player2Letters = {2, 3, 0};
+    for (int winner : {1, 2}) {
+        SCOPED_TRACE("player " + std::to_string(winner) + " wins");
+        s.player1Won = winner == 1;
+        s.player2Won = winner == 2;
+        SDL_FillRect(p.screen, nullptr, 0);
+        drawWinnerOverlay(s);
+        const int first = winner == 1 ? 0 : 2;
+        EXPECT_TRUE(rectIs(p.screen, 370, 300, 30, 30, glyph(winner, first)));
+        EXPECT_TRUE(rectIs(p.screen, 400, 300, 30, 30, glyph(winner, first + 1)));
+        // Around the name only the winner picture shows.
+        EXPECT_TRUE(rectIs(p.screen, 150, 300, 220, 30, winnerPicture));
+        EXPECT_TRUE(rectIs(p.screen, 430, 300, 219, 30, winnerPicture));
+        EXPECT_TRUE(rectIs(p.screen, 150, 105, 499, 195, winnerPicture));
+        EXPECT_TRUE(rectIs(p.screen, 150, 330, 499, 164, winnerPicture));
+    }
+}
+
 } // namespace

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <vector>
 
 namespace {
 
@@ -266,6 +267,49 @@ TEST_F(Turn, ClicksDuringAFieldEffectAreDroppedUpToTheMove)
     EXPECT_EQ(lines, "P1 ist auf rotem Feld\n" + repeat("MAUSKLICK\n", 7) + "Player 1 auf 3: 103, 203\n");
     SDL_Event e;
     EXPECT_EQ(SDL_PollEvent(&e), 0);
+}
+
+// One press, arriving in one pause of the effect; each later pause notes whether it still
+// waits in the queue.
+int pressArrivesIn;
+int pauseCount;
+std::vector<int> pausesSeeingThePress;
+
+void pressInOnePause(Uint32)
+{
+    SDL_PumpEvents();
+    SDL_Event e;
+    if (SDL_PeepEvents(&e, 1, SDL_PEEKEVENT, SDL_ALLEVENTS) > 0)
+        pausesSeeingThePress.push_back(pauseCount);
+    if (pauseCount == pressArrivesIn)
+        pushPressOnDieButton(SDL_BUTTON_LEFT);
+    ++pauseCount;
+}
+
+// The effect's pauses: 0 to 5 the banner pictures (two per flash, the queue emptied after each
+// flash), 6 the pause before the move (the queue emptied after it). A press is dropped by the
+// first drain after it, not by a later one.
+TEST_F(Turn, EachDrainOfAFieldEffectDropsWhatCameSinceThePreviousOne)
+{
+    useFields({5, 9, 13}, {2, 15});
+    game.state.pause = pressInOnePause;
+    const struct { int arrivesIn; std::vector<int> stillWaitingIn; } cases[] = {
+        {0, {1}}, {1, {}},  // first flash
+        {2, {3}}, {3, {}},  // second flash
+        {4, {5}}, {5, {}},  // third flash
+        {6, {}},            // the pause before the move
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("press in pause " + std::to_string(c.arrivesIn));
+        pressArrivesIn = c.arrivesIn;
+        pauseCount = 0;
+        pausesSeeingThePress.clear();
+        EXPECT_EQ(move(1, 0, 5), "P1 ist auf rotem Feld\nMAUSKLICK\nPlayer 1 auf 3: 103, 203\n");
+        EXPECT_EQ(pauseCount, 7);
+        EXPECT_EQ(pausesSeeingThePress, c.stillWaitingIn);
+        SDL_Event e;
+        EXPECT_EQ(SDL_PollEvent(&e), 0);
+    }
 }
 
 } // namespace
