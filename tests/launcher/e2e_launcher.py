@@ -175,9 +175,10 @@ class Launcher(unittest.TestCase):
         values = dict(line.split("=") for line in xdotool("getwindowgeometry", "--shell", window).split())
         return int(values["X"]), int(values["Y"]), int(values["WIDTH"]), int(values["HEIGHT"])
 
-    def confirm_error_box(self):
+    def confirm_error_box(self, lines=None):
         """Finds the error box, checks that it lies centred over the dialog and shows the
-        error icon (a red disc at its left), and closes it with Enter."""
+        error icon (a red disc at its left) and as many lines of text as given, and closes
+        it with Enter."""
         box = self.find_window("^Fehler$")
         bx, by, bw, bh = self.geometry(box)
         dx, dy, dw, dh = self.geometry(self.window)
@@ -187,6 +188,8 @@ class Launcher(unittest.TestCase):
         red = [(x, y) for x in range(0, 60) for y in range(0, min(60, shot.height))
                if (lambda r, g, b: r > 150 and g < 80 and b < 80)(*shot.pixel(x, y))]
         self.assertGreater(len(red), 200, "no error icon")
+        if lines is not None:
+            self.assertEqual(self.text_lines(shot), lines, "lines of text in the box")
         xdotool("mousemove", "--window", box, 5, 5)
         xdotool("key", "Return")
         xdotool("mousemove", "--window", self.window, 3, 3)
@@ -424,6 +427,14 @@ class Launcher(unittest.TestCase):
 
     # Failures where the player looks, the launcher's stale files, its streams and signals.
 
+    def text_lines(self, shot):
+        """The lines of text in an error box: bands of rows with dark pixels right of the
+        icon and above the OK button (the layer's 12-pixel margins, 32-pixel icon and 23-pixel
+        button)."""
+        inked = [y for y in range(shot.height - 12 - 23 - 12)
+                 if any(sum(shot.pixel(x, y)) < 200 for x in range(12 + 32 + 12, shot.width - 12))]
+        return sum(1 for i, y in enumerate(inked) if i == 0 or inked[i - 1] != y - 1)
+
     def real_game(self):
         """The real game in place of the stand-in."""
         game = os.path.join(self.folder, "data", "MOX.exe")
@@ -456,7 +467,7 @@ class Launcher(unittest.TestCase):
                 for _ in range(2):
                     os.path.lexists(self.player_file) and os.remove(self.player_file)
                     self.click("start")
-                    self.confirm_error_box()
+                    self.confirm_error_box(lines=2)  # the heading and the game's line
                     self.assertEqual(self.read(self.player_file), b"Anna\r\nBert")
                 xdotool("key", "Escape")
                 self.process.wait(timeout=10)
@@ -479,7 +490,7 @@ class Launcher(unittest.TestCase):
                 self.start(as_nobody=as_nobody)
                 self.type_names("Anna", "Bert")
                 self.click("start")
-                self.confirm_error_box()
+                self.confirm_error_box(lines=2)  # what failed, and why
                 xdotool("key", "Escape")
                 self.wait_end(errors=CANNOT_WRITE % cause)
                 self.assertFalse(os.path.exists(self.record))
