@@ -527,6 +527,8 @@ class Launcher(unittest.TestCase):
         if os.geteuid() == 0:
             rows.append(("player.dat.tmp.127.0", foreign, True, False))
         long_ago = time.time() - 120
+        # Old too: a link followed would lead to an old file of ours.
+        os.utime(outside, (long_ago, long_ago))
         for name, make, old, _ in rows:
             path = os.path.join(data, name)
             make(path)

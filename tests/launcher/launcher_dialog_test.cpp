@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <algorithm>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -501,11 +502,16 @@ TEST_F(LauncherDialog, AGameThatEndsBeforeItsWindowIsReportedWithItsOwnLines)
         ASSERT_TRUE(dlg.Create(IDD_LAUNCHER));
         typeNames(dlg, "Anna", "Bert");
         ::testing::internal::CaptureStderr();
+        const std::time_t clicked = std::time(nullptr);
         clickStart(dlg);
+        const std::time_t waited = std::time(nullptr) - clicked;
         const std::string errors = ::testing::internal::GetCapturedStderr();
         EXPECT_EQ(dlg.GameStartFailed(), !c.box.empty());
         if (c.box.empty()) {
             EXPECT_TRUE(shownBoxes.empty()) << shownBoxes[0].text;
+            // Ended on the game's word that its window shows, not on the launcher's bound of
+            // ten seconds for a game that never says.
+            EXPECT_LT(waited, 5);
             EXPECT_EQ(runningChildren().size(), 1u) << "the game shows its window and runs on";
         } else {
             ASSERT_EQ(shownBoxes.size(), 1u);
