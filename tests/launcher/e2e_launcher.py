@@ -76,8 +76,9 @@ class Launcher(unittest.TestCase):
         with open(game, "w") as f:
             # It also lists what its open files are, to show that it got none of the launcher's.
             f.write('#!/bin/sh\nls -l /proc/$$/fd > "%s.fds"\necho "$MOX_START_PIPE" > "%s.pipe"\n'
+                    'grep SigIgn /proc/$$/status > "%s.signals"\n'
                     '{ pwd; echo "$#"; for a in "$@"; do echo "$a"; done; } > "%s"\n'
-                    % (self.record, self.record, self.record))
+                    % (self.record, self.record, self.record, self.record))
         os.chmod(game, 0o755)
         self.player_file = os.path.join(self.folder, "data", "player.dat")
         self.process = None
@@ -556,6 +557,10 @@ class Launcher(unittest.TestCase):
             with open(self.record + ".fds") as f:
                 streams = {line.split()[-3]: line.split()[-1] for line in f if "->" in line}
             self.assertEqual([streams.get(fd) for fd in "02"], ["/dev/null"] * 2)
+            # What the launcher ignores (SIGPIPE, SIGXFSZ), the game does not: its standard
+            # signals start with default handling (glibc keeps the two above them ignored).
+            ignored = int(self.read(self.record + ".signals").split()[1], 16)
+            self.assertEqual(ignored & 0x7FFFFFFF, 0, hex(ignored))
 
         with self.subTest(case="a gone reader of standard error"):
             self.fresh_folder()
