@@ -18,6 +18,7 @@ namespace {
 const char* const kPlayerFile = "data/player.dat";
 const char* const kGameProgram = "data/MOX.exe";
 const char* const kCannotWrite = "Fehler beim Erstellen der Spieler";
+const char* const kCannotStart = " konnte nicht gestartet werden";
 // The game shows its window within a fraction of a second; one that takes longer than this
 // counts as started, so that the dialog never waits on it for good.
 constexpr DWORD kGameReadyMilliseconds = 10000;
@@ -47,7 +48,7 @@ std::string endedGameFailure(HANDLE game, bool& printed)
     printed = !lines.IsEmpty();
     if (known && code == 0)
         return "";
-    const std::string heading = std::string(kGameProgram) + " konnte nicht gestartet werden";
+    const std::string heading = std::string(kGameProgram) + kCannotStart;
     if (!lines.IsEmpty())
         return heading + ":\n" + lines.bytes();
     if (!known)
@@ -70,7 +71,7 @@ std::string startGame(bool& printed)
     info.lpFile = kGameProgram;
     info.nShow = SW_SHOWNORMAL;
     if (!ShellExecuteExA(&info))
-        return std::string(kGameProgram) + " konnte nicht gestartet werden: " + ErrorCause(int(GetLastError()));
+        return std::string(kGameProgram) + kCannotStart + ": " + ErrorCause(int(GetLastError()));
     std::string failure;
     if (WaitForInputIdle(info.hProcess, kGameReadyMilliseconds) == WAIT_FAILED)
         failure = endedGameFailure(info.hProcess, printed);
