@@ -86,6 +86,8 @@ int main(int, char** argv)
     resetGame(state);
     std::srand(unsigned(std::time(nullptr)));
     printLine("Start");
+    // Nothing of start-up can fail from here on: the launcher may end.
+    reportWindowShown();
 
     runGameLoop(state);
 

@@ -3,8 +3,68 @@
 #include "console.h"
 #include "log_file.h"
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
+
+namespace {
+
+// The launcher names its pipe in this variable; the launcher's window layer (platform/shell.cpp)
+// defines the exchange: lines, then the ready byte once the window is shown.
+constexpr const char* kLauncherPipeVariable = "MOX_START_PIPE";
+constexpr char kReadyByte = '\x06';
+
+// The descriptor the launcher named, if it really is the writing end of a pipe; -1 otherwise
+// (started from a terminal, or a stray value). Taken before main runs, before the game opens
+// a file that could take the number.
+int takeLauncherPipe()
+{
+    const char* value = std::getenv(kLauncherPipeVariable);
+    if (!value || *value < '0' || *value > '9')
+        return -1;
+    char* end = nullptr;
+    errno = 0;
+    const long fd = std::strtol(value, &end, 10);
+    struct stat info;
+    if (*end || errno || fd <= 2 || fd > 1 << 20 || fstat(int(fd), &info) != 0 ||
+        !S_ISFIFO(info.st_mode) || (fcntl(int(fd), F_GETFL) & O_ACCMODE) != O_WRONLY)
+        return -1;
+    // The game never waits on the launcher, and the pipe is no other program's.
+    fcntl(int(fd), F_SETFL, fcntl(int(fd), F_GETFL) | O_NONBLOCK);
+    fcntl(int(fd), F_SETFD, FD_CLOEXEC);
+    return int(fd);
+}
+
+int launcherPipe = takeLauncherPipe();
+
+// A launcher that has gone costs the line, not the game: SIGPIPE is held back for the write
+// and taken off again.
+void writeToLauncher(const std::string& bytes)
+{
+    if (launcherPipe < 0)
+        return;
+    sigset_t pipeSignal, previous;
+    sigemptyset(&pipeSignal);
+    sigaddset(&pipeSignal, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipeSignal, &previous);
+    ssize_t n;
+    do
+        n = write(launcherPipe, bytes.data(), bytes.size());
+    while (n < 0 && errno == EINTR);
+    if (n < 0 && errno == EPIPE && !sigismember(&previous, SIGPIPE)) {
+        const timespec none = {0, 0};
+        sigtimedwait(&pipeSignal, nullptr, &none);
+    }
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+}
+
+} // namespace
 
 void reportOnConsole(const std::string& logLine)
 {
@@ -17,6 +77,7 @@ void reportOnStandardError(const std::string& errorLine, const std::string& logL
     std::fwrite(errorLine.data(), 1, errorLine.size(), stderr);
     std::fputc('\n', stderr);
     std::fflush(stderr);
+    writeToLauncher(errorLine + '\n');
     if (!logLine.empty())
         appendLogLine(logLine);
 }
@@ -25,4 +86,13 @@ void exitWithError(const std::string& errorLine, const std::string& logLine)
 {
     reportOnStandardError(errorLine, logLine);
     std::exit(1);
+}
+
+void reportWindowShown()
+{
+    if (launcherPipe < 0)
+        return;
+    writeToLauncher(std::string(1, kReadyByte));
+    close(launcherPipe);
+    launcherPipe = -1;
 }

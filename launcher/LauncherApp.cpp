@@ -3,6 +3,7 @@
 
 #include "LauncherDlg.h"
 #include "LauncherFolder.h"
+#include "ProcessSetup.h"
 
 #include <cerrno>
 
@@ -14,6 +15,7 @@ CLauncherApp theApp;
 
 BOOL CLauncherApp::InitInstance()
 {
+    PrepareLauncherProcess();
     // glibc keeps argv[0] for us; the layer's main() takes no arguments.
     EnterLauncherFolder(program_invocation_name);
     AfxEnableControlContainer();

@@ -2,10 +2,13 @@
 // data/player.dat and starts the game.
 #include "LauncherDlg.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "AboutDlg.h"
+#include "ErrorCause.h"
 #include "PlayerFile.h"
 #include "resource.h"
 #include "win1252.h"
@@ -14,6 +17,11 @@ namespace {
 
 const char* const kPlayerFile = "data/player.dat";
 const char* const kGameProgram = "data/MOX.exe";
+const char* const kCannotWrite = "Fehler beim Erstellen der Spieler";
+const char* const kCannotStart = " konnte nicht gestartet werden";
+// The game shows its window within a fraction of a second; one that takes longer than this
+// counts as started, so that the dialog never waits on it for good.
+constexpr DWORD kGameReadyMilliseconds = 10000;
 
 // A pasted line end would split data/player.dat into more than two lines, so a name never
 // holds one. True when there was one to remove.
@@ -22,21 +30,53 @@ bool removeLineEnds(CString& name)
     return name.Remove('\r') + name.Remove('\n') > 0;
 }
 
-// Why the game could not be started, from the start's result.
-const char* startFailureCause(INT_PTR result)
+// One line on standard error; terminals and the system journal read UTF-8, not the
+// dialog's code page.
+void printError(const std::string& line)
 {
-    switch (result) {
-    case SE_ERR_FNF:
-        return "Datei nicht gefunden";
-    case SE_ERR_PNF:
-        return "Pfad nicht gefunden";
-    case SE_ERR_ACCESSDENIED:
-        return "keine ausf\xFChrbare Datei oder kein Zugriff";
-    case SE_ERR_OOM:
-        return "zu wenig Speicher";
-    default:
-        return "kein g\xFCltiges Programm";
-    }
+    std::fprintf(stderr, "MOX_Start: %s\n", winlayer::win1252ToUtf8(line).c_str());
+}
+
+// Why a game that ended before its window showed could not start; empty when it ended
+// well. Its own lines come first: they name the file, the picture or what SDL said, and
+// the game has written them on standard error itself.
+std::string endedGameFailure(HANDLE game, bool& printed)
+{
+    const CString lines = winlayer::startReport(game);
+    DWORD code = 0;
+    const bool known = GetExitCodeProcess(game, &code);
+    printed = !lines.IsEmpty();
+    if (known && code == 0)
+        return "";
+    const std::string heading = std::string(kGameProgram) + kCannotStart;
+    if (!lines.IsEmpty())
+        return heading + ":\n" + lines.bytes();
+    if (!known)
+        return "";
+    if (code > 128)
+        return heading + ": durch Signal " + std::to_string(code - 128) + " beendet (" +
+               strsignal(int(code - 128)) + ")";
+    return heading + ": mit Code " + std::to_string(code) + " beendet";
+}
+
+// Starts the game and waits until its window shows. Returns why it could not start, empty
+// when it runs; `printed` tells whether that is already on standard error.
+std::string startGame(bool& printed)
+{
+    printed = false;
+    SHELLEXECUTEINFOA info = {};
+    info.cbSize = sizeof info;
+    info.fMask = SEE_MASK_NOCLOSEPROCESS;
+    info.lpVerb = "open";
+    info.lpFile = kGameProgram;
+    info.nShow = SW_SHOWNORMAL;
+    if (!ShellExecuteExA(&info))
+        return std::string(kGameProgram) + kCannotStart + ": " + ErrorCause(int(GetLastError()));
+    std::string failure;
+    if (WaitForInputIdle(info.hProcess, kGameReadyMilliseconds) == WAIT_FAILED)
+        failure = endedGameFailure(info.hProcess, printed);
+    CloseHandle(info.hProcess);
+    return failure;
 }
 
 }  // namespace
@@ -150,21 +190,21 @@ void CLauncherDlg::OnStartGame()
     UpdateData(TRUE);
 
     if (!writePlayerFile(kPlayerFile, m_player1Name.bytes(), m_player2Name.bytes())) {
-        MessageBox(_T("Fehler beim Erstellen der Spieler"), _T("Fehler"), MB_OK | MB_ICONERROR);
+        const std::string cause = std::string(kPlayerFile) + ": " + ErrorCause(errno);
+        printError(std::string(kCannotWrite) + ": " + cause);
+        MessageBox((std::string(kCannotWrite) + "\n" + cause).c_str(), _T("Fehler"), MB_OK | MB_ICONERROR);
         return;
     }
 
-    // The game is started before the dialog ends, so that a game that cannot start is
-    // reported over the dialog, which stays open with its names.
-    const auto started = reinterpret_cast<INT_PTR>(
-        ShellExecuteA(nullptr, "open", kGameProgram, nullptr, nullptr, SW_SHOWNORMAL));
-    m_gameStartFailed = started <= 32;
+    // The dialog ends only once the game's window shows, so that a game that cannot start
+    // is reported over the dialog, which stays open with its names.
+    bool printed = false;
+    const std::string failure = startGame(printed);
+    m_gameStartFailed = !failure.empty();
     if (m_gameStartFailed) {
-        const std::string message =
-            std::string(kGameProgram) + " konnte nicht gestartet werden: " + startFailureCause(started);
-        // Terminals and the system journal read UTF-8, not the dialog's code page.
-        std::fprintf(stderr, "MOX_Start: %s\n", winlayer::win1252ToUtf8(message).c_str());
-        MessageBox(message.c_str(), _T("Fehler"), MB_OK | MB_ICONERROR);
+        if (!printed)
+            printError(failure);
+        MessageBox(failure.c_str(), _T("Fehler"), MB_OK | MB_ICONERROR);
         return;
     }
 

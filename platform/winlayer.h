@@ -258,9 +258,41 @@ public:
 };
 
 int GetSystemMetrics(int index);
-// Starts `file` directly, never through a shell, with no arguments, the caller's working
-// directory and environment and none of its other open files; does not wait. A result of
-// 32 or less says why it could not be started (SE_ERR_FNF, SE_ERR_ACCESSDENIED, ...); only
-// the verb "open" and no parameters or directory are offered.
-HINSTANCE ShellExecuteA(HWND owner, LPCSTR verb, LPCSTR file, LPCSTR parameters,
-                        LPCSTR directory, int showCommand);
+// The start of a program, in ShellExecuteEx's shape as far as the launcher uses it.
+struct SHELLEXECUTEINFOA {
+    DWORD cbSize;
+    ULONG fMask;
+    HWND hwnd;
+    LPCSTR lpVerb;
+    LPCSTR lpFile;
+    LPCSTR lpParameters;
+    LPCSTR lpDirectory;
+    int nShow;
+    HANDLE hProcess;  // with SEE_MASK_NOCLOSEPROCESS: the started program, for the calls below
+};
+
+// Starts lpFile directly, never through a shell, with no arguments, the caller's working
+// directory and environment, default signal handling and none of the caller's open files
+// beyond standard input, output and error; does not wait. Only the verb "open" and no
+// parameters or directory are offered. FALSE when the program could not be started, with
+// the system's error number (errno) for GetLastError: there is no second set of codes.
+BOOL ShellExecuteExA(SHELLEXECUTEINFOA* info);
+DWORD GetLastError();
+
+// How a program started with SEE_MASK_NOCLOSEPROCESS tells its start: it finds a pipe's
+// descriptor number in MOX_START_PIPE, writes there the lines that say why it cannot start,
+// and once its window is shown the byte 0x06 before it closes the pipe. WaitForInputIdle
+// returns 0 once that byte came, WAIT_FAILED when the program ended before it (or the wait
+// failed), WAIT_TIMEOUT when neither happened in time.
+DWORD WaitForInputIdle(HANDLE process, DWORD milliseconds);
+// The program's exit code once it has ended, 128 + the signal's number when a signal ended
+// it, STILL_ACTIVE while it runs; FALSE when that cannot be known.
+BOOL GetExitCodeProcess(HANDLE process, DWORD* exitCode);
+// Forgets the program; it runs on if it still runs.
+BOOL CloseHandle(HANDLE process);
+
+namespace winlayer {
+// The lines the program wrote on the pipe before it ended, as Windows-1252 text without the
+// last line end.
+CString startReport(HANDLE process);
+}  // namespace winlayer

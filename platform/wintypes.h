@@ -10,6 +10,7 @@ constexpr BOOL FALSE = 0;
 typedef unsigned int UINT;
 typedef unsigned short WORD;
 typedef unsigned long DWORD;
+typedef unsigned long ULONG;
 typedef std::intptr_t INT_PTR;
 typedef std::uintptr_t UINT_PTR;
 typedef std::uintptr_t WPARAM;
@@ -27,6 +28,7 @@ struct IconPeer;
 struct BitmapPeer;
 struct DcPeer;
 struct MenuPeer;
+struct ProcessPeer;
 typedef WindowPeer* HWND;
 typedef IconPeer* HICON;
 typedef IconPeer* HCURSOR;
@@ -34,6 +36,7 @@ typedef BitmapPeer* HBITMAP;
 typedef DcPeer* HDC;
 typedef MenuPeer* HMENU;
 typedef void* HINSTANCE;
+typedef ProcessPeer* HANDLE;
 
 struct RECT {
     long left;
@@ -91,9 +94,8 @@ constexpr UINT MF_SEPARATOR = 0x0800;
 constexpr UINT MB_OK = 0x0000;
 constexpr UINT MB_ICONERROR = 0x0010;
 constexpr int SW_SHOWNORMAL = 1;
-// ShellExecuteA's results of 32 and below: why the program could not be started.
-constexpr INT_PTR SE_ERR_FNF = 2;
-constexpr INT_PTR SE_ERR_PNF = 3;
-constexpr INT_PTR SE_ERR_ACCESSDENIED = 5;
-constexpr INT_PTR SE_ERR_OOM = 8;
-constexpr INT_PTR ERROR_BAD_FORMAT = 11;
+// Starting a program and waiting until it is ready
+constexpr ULONG SEE_MASK_NOCLOSEPROCESS = 0x00000040;
+constexpr DWORD WAIT_TIMEOUT = 258;
+constexpr DWORD WAIT_FAILED = 0xFFFFFFFF;
+constexpr DWORD STILL_ACTIVE = 259;

@@ -9,6 +9,7 @@ Usage: e2e_launcher.py PATH/TO/MOX_Start PATH/TO/background.bmp
 
 import math
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -27,6 +28,8 @@ TITLE = "^MOX ~ Das Tolomax$"
 # xdotool matches the window name in the locale's encoding, so the umlaut is left open.
 ABOUT_TITLE = "^Info .*ber MOX_Start$"
 CLIENT = (375, 211)  # 250 x 130 dialog units
+# The launcher's line on standard error when data/player.dat cannot be written, with its cause.
+CANNOT_WRITE = "MOX_Start: Fehler beim Erstellen der Spieler: data/player.dat: %s\n"
 
 
 def dlu_rect(x, y, cx, cy):
@@ -72,8 +75,10 @@ class Launcher(unittest.TestCase):
             os.remove(game)
         with open(game, "w") as f:
             # It also lists what its open files are, to show that it got none of the launcher's.
-            f.write('#!/bin/sh\nls -l /proc/$$/fd > "%s.fds"\n'
-                    '{ pwd; echo "$#"; for a in "$@"; do echo "$a"; done; } > "%s"\n' % (self.record, self.record))
+            f.write('#!/bin/sh\nls -l /proc/$$/fd > "%s.fds"\necho "$MOX_START_PIPE" > "%s.pipe"\n'
+                    'grep SigIgn /proc/$$/status > "%s.signals"\n'
+                    '{ pwd; echo "$#"; for a in "$@"; do echo "$a"; done; } > "%s"\n'
+                    % (self.record, self.record, self.record, self.record))
         os.chmod(game, 0o755)
         self.player_file = os.path.join(self.folder, "data", "player.dat")
         self.process = None
@@ -89,7 +94,10 @@ class Launcher(unittest.TestCase):
         self.tearDown()
         self.setUp()
 
-    def start(self, as_nobody=False, home=None, file_calls=None, pass_fds=()):
+    def start(self, as_nobody=False, home=None, file_calls=None, pass_fds=(), prefix=(), errors_to=None,
+              more_env=None):
+        """prefix: a command that runs the launcher in its own process (sh -c 'exec ...',
+        prlimit); errors_to: its standard error instead of the file self.errors."""
         # Beside the copy, so that the launcher can read it also when it runs as nobody.
         shutil.copy(os.path.join(os.path.dirname(os.path.abspath(__file__)), "lsan.supp"), self.root)
         env = dict(os.environ, DISPLAY=DISPLAY,
@@ -97,7 +105,8 @@ class Launcher(unittest.TestCase):
         env.pop("XAUTHORITY", None)
         if home:
             env["HOME"] = home
-        command = [os.path.join(self.folder, "MOX_Start")]
+        env.update(more_env or {})
+        command = list(prefix) + [os.path.join(self.folder, "MOX_Start")]
         if as_nobody:
             subprocess.run(["chown", "-R", "nobody:nogroup", self.root], check=True)
             command = ["setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"] + command
@@ -109,7 +118,8 @@ class Launcher(unittest.TestCase):
         self.errors = os.path.join(self.root, "stderr.txt")
         with open(self.errors, "wb") as errors:
             self.process = subprocess.Popen(command, cwd=self.folder, env=env, pass_fds=pass_fds,
-                                            stdout=subprocess.DEVNULL, stderr=errors)
+                                            stdout=subprocess.DEVNULL,
+                                            stderr=errors if errors_to is None else errors_to)
         self.pid = self.traced_child(command[-1]) if file_calls else self.process.pid
         self.window = self.find_window(TITLE)
         # Without a window manager the keyboard follows the pointer.
@@ -174,9 +184,10 @@ class Launcher(unittest.TestCase):
         values = dict(line.split("=") for line in xdotool("getwindowgeometry", "--shell", window).split())
         return int(values["X"]), int(values["Y"]), int(values["WIDTH"]), int(values["HEIGHT"])
 
-    def confirm_error_box(self):
+    def confirm_error_box(self, lines=None):
         """Finds the error box, checks that it lies centred over the dialog and shows the
-        error icon (a red disc at its left), and closes it with Enter."""
+        error icon (a red disc at its left) and as many lines of text as given, and closes
+        it with Enter."""
         box = self.find_window("^Fehler$")
         bx, by, bw, bh = self.geometry(box)
         dx, dy, dw, dh = self.geometry(self.window)
@@ -186,6 +197,8 @@ class Launcher(unittest.TestCase):
         red = [(x, y) for x in range(0, 60) for y in range(0, min(60, shot.height))
                if (lambda r, g, b: r > 150 and g < 80 and b < 80)(*shot.pixel(x, y))]
         self.assertGreater(len(red), 200, "no error icon")
+        if lines is not None:
+            self.assertEqual(self.text_lines(shot), lines, "lines of text in the box")
         xdotool("mousemove", "--window", box, 5, 5)
         xdotool("key", "Return")
         xdotool("mousemove", "--window", self.window, 3, 3)
@@ -287,11 +300,15 @@ class Launcher(unittest.TestCase):
             time.sleep(0.05)
         self.assertEqual(self.read(self.record).decode(), "%s\n0\n" % os.path.realpath(self.folder))
         # Beyond standard input, output and error, nothing of the launcher's: no socket (its
-        # X connection), no pipe (the one it was given).
+        # X connection), no pipe (the one it was given); the one pipe it gets is the one it
+        # tells its start on, named to it.
         with open(self.record + ".fds") as f:
             inherited = [line.split()[-3:] for line in f if "->" in line]
-        self.assertEqual([(fd, what) for fd, _, what in inherited
-                          if fd not in ("0", "1", "2") and ("socket" in what or "pipe" in what)], [])
+        self.assertEqual(self.read(self.record + ".pipe"), b"3\n")
+        others = [(fd, what) for fd, _, what in inherited
+                  if fd not in ("0", "1", "2") and ("socket" in what or "pipe" in what)]
+        self.assertEqual([fd for fd, _ in others], ["3"])
+        self.assertTrue(others[0][1].startswith("pipe:"))
 
     def test_quit_escape_and_close_button_write_and_start_nothing(self):
         ways = {
@@ -321,7 +338,7 @@ class Launcher(unittest.TestCase):
             self.click("start")
             self.confirm_error_box()
         self.click("quit")
-        self.wait_end()
+        self.wait_end(errors=CANNOT_WRITE % "Datei oder Ordner nicht gefunden" * 2)
         self.assertFalse(os.path.exists(os.path.join(self.folder, "data")))
         self.assertFalse(os.path.exists(self.record))
 
@@ -351,7 +368,7 @@ class Launcher(unittest.TestCase):
             self.assertEqual(self.read(self.player_file), b"Alt\r\nAlter")
             self.assertEqual(sorted(os.listdir(data)), before, "a temporary file was left")
             xdotool("key", "Escape")
-            self.wait_end()
+            self.wait_end(errors=CANNOT_WRITE % "kein Platz mehr auf dem Datentr\u00e4ger")
             self.assertFalse(os.path.exists(self.record))
         finally:
             if self.process and self.process.poll() is None:
@@ -361,10 +378,9 @@ class Launcher(unittest.TestCase):
 
     def test_a_game_that_cannot_start_is_reported_over_the_open_dialog(self):
         cases = {
-            "missing": (lambda game: os.remove(game), "Datei nicht gefunden"),
-            "not executable": (lambda game: os.chmod(game, 0o644), "keine ausf\u00fchrbare Datei oder kein Zugriff"),
-            "a directory": (lambda game: (os.remove(game), os.mkdir(game)),
-                            "keine ausf\u00fchrbare Datei oder kein Zugriff"),
+            "missing": (lambda game: os.remove(game), "Datei oder Ordner nicht gefunden"),
+            "not executable": (lambda game: os.chmod(game, 0o644), "keine Berechtigung"),
+            "a directory": (lambda game: (os.remove(game), os.mkdir(game)), "keine Berechtigung"),
         }
         for case, (make, cause) in cases.items():
             with self.subTest(case=case):
@@ -426,6 +442,170 @@ class Launcher(unittest.TestCase):
         self.wait_end()
         self.assertFalse(os.path.exists(self.player_file))
         self.assertFalse(os.path.exists(self.record))
+
+
+    # Failures where the player looks, the launcher's stale files, its streams and signals.
+
+    def text_lines(self, shot):
+        """The lines of text in an error box: bands of rows with dark pixels right of the
+        icon and above the OK button (the layer's 12-pixel margins, 32-pixel icon and 23-pixel
+        button)."""
+        inked = [y for y in range(shot.height - 12 - 23 - 12)
+                 if any(sum(shot.pixel(x, y)) < 200 for x in range(12 + 32 + 12, shot.width - 12))]
+        return sum(1 for i, y in enumerate(inked) if i == 0 or inked[i - 1] != y - 1)
+
+    def real_game(self):
+        """The real game in place of the stand-in."""
+        game = os.path.join(self.folder, "data", "MOX.exe")
+        os.remove(game)
+        shutil.copy(os.path.join(os.path.dirname(LAUNCHER), "data", "MOX.exe"), game)
+
+    def test_a_game_that_ends_before_its_window_is_reported_over_the_dialog(self):
+        """The real game, ended before its window showed: the box over the dialog says why in
+        the game's own line (which file, which picture, what SDL said); the dialog stays open
+        with its names, and the game's line is on standard error as before."""
+        def broken_picture():
+            with open(os.path.join(self.folder, "gfx", "wuerfel.bmp"), "wb") as f:
+                f.write(b"BM kaputt")
+
+        cases = {
+            "no track": (lambda: os.remove(os.path.join(self.folder, "data", "coords.dat")), {},
+                         r"Keine Spielfelder in data/coords\.dat - das Spiel kann nicht starten"),
+            "a broken picture": (broken_picture, {}, r"gfx/wuerfel\.bmp konnte nicht geladen werden: .+"),
+            "SDL fails": (lambda: None, {"SDL_VIDEODRIVER": "keiner"},
+                          r"SDL konnte nicht initialisiert werden: .+"),
+        }
+        for case, (make, env, line) in cases.items():
+            with self.subTest(case=case):
+                self.fresh_folder()
+                self.real_game()
+                make()
+                self.start(more_env=env)
+                self.type_names("Anna", "Bert")
+                # The names stay: a second click writes them and starts the game again.
+                for _ in range(2):
+                    os.path.lexists(self.player_file) and os.remove(self.player_file)
+                    self.click("start")
+                    self.confirm_error_box(lines=2)  # the heading and the game's line
+                    self.assertEqual(self.read(self.player_file), b"Anna\r\nBert")
+                xdotool("key", "Escape")
+                self.process.wait(timeout=10)
+                self.assertEqual(self.process.returncode, 1)
+                errors = self.read(self.errors).decode("utf-8", errors="replace")
+                self.assertEqual(len(re.findall("^%s$" % line, errors, re.M)), 2, errors)
+
+    def test_a_player_file_that_cannot_be_written_names_its_cause(self):
+        if os.geteuid() != 0:
+            self.skipTest("a folder only root may change needs root to run the launcher as nobody")
+        cases = {
+            "a folder in its place": (False, lambda data: os.mkdir(os.path.join(data, "player.dat")),
+                                      "an ihrer Stelle steht ein Ordner"),
+            "a read-only data folder": (True, lambda data: os.chmod(data, 0o555), "keine Berechtigung"),
+        }
+        for case, (as_nobody, make, cause) in cases.items():
+            with self.subTest(case=case):
+                self.fresh_folder()
+                make(os.path.join(self.folder, "data"))
+                self.start(as_nobody=as_nobody)
+                self.type_names("Anna", "Bert")
+                self.click("start")
+                self.confirm_error_box(lines=2)  # what failed, and why
+                xdotool("key", "Escape")
+                self.wait_end(errors=CANNOT_WRITE % cause)
+                self.assertFalse(os.path.exists(self.record))
+
+    def test_stale_temporary_files_of_killed_launchers_are_removed(self):
+        """Only the launcher's own leftovers older than a minute go: no fresh one (a launcher
+        writing now), no link (nor what it leads to), no folder, no other user's file, no
+        other name."""
+        data = os.path.join(self.folder, "data")
+        outside = os.path.join(self.root, "outside.txt")
+        with open(outside, "wb") as f:
+            f.write(b"bleibt")
+
+        def file(path):
+            with open(path, "wb") as f:
+                f.write(b"Alt\r\n")
+
+        def foreign(path):
+            file(path)
+            os.chown(path, 65534, 65534)
+
+        rows = [  # name, how it is made, older than a minute, removed
+            ("player.dat.tmp.123.0", file, True, True),
+            ("player.dat.tmp.4194304.17", file, True, True),
+            ("player.dat.tmp.124.0", file, False, False),
+            ("player.dat.tmp.125.0", lambda path: os.symlink(outside, path), True, False),
+            ("player.dat.tmp.126.0", os.mkdir, True, False),
+            ("player.dat.tmp.x.0", file, True, False),
+            ("player.dat.tmp.128", file, True, False),
+            ("player.dat.tmp.129.0.bak", file, True, False),
+            ("player.dat.tmp..0", file, True, False),
+            ("coords.dat.tmp.130.0", file, True, False),
+        ]
+        if os.geteuid() == 0:
+            rows.append(("player.dat.tmp.127.0", foreign, True, False))
+        long_ago = time.time() - 120
+        # Old too: a link followed would lead to an old file of ours.
+        os.utime(outside, (long_ago, long_ago))
+        for name, make, old, _ in rows:
+            path = os.path.join(data, name)
+            make(path)
+            if old:
+                os.utime(path, (long_ago, long_ago), follow_symlinks=False)
+        self.start()
+        self.type_names("Anna", "Bert")
+        self.click("start")
+        self.wait_end()
+        left = os.listdir(data)
+        self.assertEqual([name for name, _, _, removed in rows if (name not in left) != removed], [])
+        self.assertEqual(self.read(outside), b"bleibt")
+        self.assertEqual(self.read(self.player_file), b"Anna\r\nBert")
+
+    def test_closed_streams_a_gone_reader_and_a_size_limit_harm_nothing(self):
+        """Started with standard input, output and error closed, the launcher hands the game
+        /dev/null, not its X connection; a reader of standard error that went away, or a
+        file-size limit, still gives the box with the cause instead of a killed launcher."""
+        with self.subTest(case="closed streams"):
+            self.start(prefix=["sh", "-c", 'exec "$0" <&- >&- 2>&-'])
+            self.type_names("Anna", "Bert")
+            self.click("start")
+            self.wait_end()
+            # (Its standard output is where the stand-in lists its descriptors.)
+            with open(self.record + ".fds") as f:
+                streams = {line.split()[-3]: line.split()[-1] for line in f if "->" in line}
+            self.assertEqual([streams.get(fd) for fd in "02"], ["/dev/null"] * 2)
+            # What the launcher ignores (SIGPIPE, SIGXFSZ), the game does not: its standard
+            # signals start with default handling (glibc keeps the two above them ignored).
+            ignored = int(self.read(self.record + ".signals").split()[1], 16)
+            self.assertEqual(ignored & 0x7FFFFFFF, 0, hex(ignored))
+
+        with self.subTest(case="a gone reader of standard error"):
+            self.fresh_folder()
+            os.mkdir(self.player_file)
+            read_end, write_end = os.pipe()
+            os.close(read_end)
+            self.start(errors_to=write_end)
+            os.close(write_end)
+            self.type_names("Anna", "Bert")
+            self.click("start")
+            self.confirm_error_box()
+            xdotool("key", "Escape")
+            self.wait_end()
+
+        with self.subTest(case="a file-size limit"):
+            self.fresh_folder()
+            with open(self.player_file, "wb") as f:
+                f.write(b"Alt\r\nAlter")
+            before = sorted(os.listdir(os.path.join(self.folder, "data")))
+            self.start(prefix=["prlimit", "--fsize=6", "--"], errors_to=subprocess.DEVNULL)
+            self.type_names("Annabella", "Bert")
+            self.click("start")
+            self.confirm_error_box()
+            xdotool("key", "Escape")
+            self.wait_end()
+            self.assertEqual(self.read(self.player_file), b"Alt\r\nAlter")
+            self.assertEqual(sorted(os.listdir(os.path.join(self.folder, "data"))), before)
 
 
 def main():

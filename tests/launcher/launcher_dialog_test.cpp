@@ -13,13 +13,16 @@
 #include <cerrno>
 #include <algorithm>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "LauncherDlg.h"
 #include "PlayerFile.h"
+#include "ProcessSetup.h"
 #include "peer.h"
 #include "resource.h"
 #include "win1252.h"
@@ -74,12 +77,17 @@ std::vector<std::string> listFolder(const std::string& path)
     return names;
 }
 
-const char* const kCannotWrite = "Fehler beim Erstellen der Spieler";
+// The box for data/player.dat, with its cause.
+std::string cannotWrite(const std::string& cause)
+{
+    return "Fehler beim Erstellen der Spieler\ndata/player.dat: " + cause;
+}
 
-// True when no child process was started since the last reap.
+// True when the stand-in game left no record and no child process waits to be reaped.
 bool nothingStarted()
 {
-    return ::waitpid(-1, nullptr, WNOHANG) == -1 && errno == ECHILD;
+    struct stat info;
+    return ::stat("started.txt", &info) != 0 && ::waitpid(-1, nullptr, WNOHANG) == -1 && errno == ECHILD;
 }
 
 // Every test runs in a fresh folder of its own, as the launcher runs in the game folder.
@@ -172,7 +180,6 @@ TEST_F(LauncherDialog, PastedLineEndsNeverReachTheFile)
     EXPECT_EQ(shown, "Anna");
     clickStart(dlg);
     EXPECT_EQ(readFile("data/player.dat"), "Anna\r\nBert");
-    ::waitpid(-1, nullptr, 0);
 }
 
 TEST_F(LauncherDialog, ClearingEitherFieldDisablesStartAgain)
@@ -214,9 +221,8 @@ TEST_F(LauncherDialog, WritesTheNamesAsWindows1252BytesAndStartsTheGame)
         clickStart(dlg);
 
         EXPECT_EQ(readFile("data/player.dat"), c.bytes);
-        int status = 0;
-        ASSERT_GT(::waitpid(-1, &status, 0), 0) << "the game was not started";
-        EXPECT_EQ(readFile("started.txt"), m_folder + "\n0\n");
+        // The stand-in ended before the dialog's click did: its record is whole.
+        EXPECT_EQ(readFile("started.txt"), m_folder + "\n0\n") << "the game was not started";
         EXPECT_TRUE(shownBoxes.empty());
         EXPECT_FALSE(dlg.GameStartFailed());
     }
@@ -231,7 +237,6 @@ TEST_F(LauncherDialog, ReplacesAnOldPlayerFile)
     typeNames(dlg, "Anna", "Bert");
     clickStart(dlg);
     EXPECT_EQ(readFile("data/player.dat"), "Anna\r\nBert");
-    ::waitpid(-1, nullptr, 0);
 }
 
 // Types two names and clicks "Spiel starten" as nobody in a child process, for the cases
@@ -264,8 +269,11 @@ TEST_F(LauncherDialog, AReadOnlyDataFolderKeepsTheOldFileAndStartsNothing)
     makeGameFolder();
     writeFile("data/player.dat", "alt\r\nalter", 0666);
     ASSERT_EQ(::chmod("data", 0555), 0);
+    // A stand-in started by mistake could leave its record.
+    ASSERT_EQ(::chmod(".", 0777), 0);
     EXPECT_EQ(startGameAsNobody([] {
-                  return shownBoxes.size() == 1 && shownBoxes[0].text == kCannotWrite && nothingStarted();
+                  return shownBoxes.size() == 1 && shownBoxes[0].text == cannotWrite("keine Berechtigung") &&
+                         nothingStarted();
               }),
               0)
         << "2: could not become nobody, 3: no message box, or the game started";
@@ -281,7 +289,7 @@ TEST_F(LauncherDialog, AFailedWriteKeepsTheOldFileAndStartsNothing)
     writeFile("data/player.dat", "alt\r\nalter", 0644);
     const pid_t child = ::fork();
     if (child == 0) {
-        std::signal(SIGXFSZ, SIG_IGN);
+        PrepareLauncherProcess();  // as the launcher does first: SIGXFSZ ends nothing
         const rlimit limit = {6, 6};
         if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
             ::_exit(2);
@@ -289,7 +297,8 @@ TEST_F(LauncherDialog, AFailedWriteKeepsTheOldFileAndStartsNothing)
         dlg.Create(IDD_LAUNCHER);
         typeNames(dlg, "Annabella", "Bert");
         clickStart(dlg);
-        const bool shown = shownBoxes.size() == 1 && shownBoxes[0].text == kCannotWrite &&
+        const bool shown = shownBoxes.size() == 1 &&
+                           shownBoxes[0].text == cannotWrite("kein Platz mehr auf dem Datentr\xE4ger") &&
                            shownBoxes[0].type == (MB_OK | MB_ICONERROR);
         ::_exit(shown && nothingStarted() ? 0 : 3);
     }
@@ -354,7 +363,7 @@ TEST_F(LauncherDialog, MissingDataFolderShowsTheMessageEveryTimeAndStartsNothing
     for (int click = 1; click <= 2; ++click) {
         clickStart(dlg);
         ASSERT_EQ(shownBoxes.size(), std::size_t(click));
-        EXPECT_EQ(shownBoxes.back().text, kCannotWrite);
+        EXPECT_EQ(shownBoxes.back().text, cannotWrite("Datei oder Ordner nicht gefunden"));
         EXPECT_EQ(shownBoxes.back().caption, "Fehler");
         EXPECT_EQ(shownBoxes.back().type, MB_OK | MB_ICONERROR);
     }
@@ -409,10 +418,9 @@ TEST_F(LauncherDialog, AGameThatCannotStartIsReportedAndTheDialogStays)
         const char* cause;
     };
     const Case cases[] = {
-        {"missing", [] {}, "Datei nicht gefunden"},
-        {"not executable", [] { writeFile("data/MOX.exe", "#!/bin/sh\n", 0644); },
-         "keine ausf\xFChrbare Datei"},
-        {"a directory", [] { ::mkdir("data/MOX.exe", 0755); }, "keine ausf\xFChrbare Datei"},
+        {"missing", [] {}, "Datei oder Ordner nicht gefunden"},
+        {"not executable", [] { writeFile("data/MOX.exe", "#!/bin/sh\n", 0644); }, "keine Berechtigung"},
+        {"a directory", [] { ::mkdir("data/MOX.exe", 0755); }, "keine Berechtigung"},
         {"no program", [] { writeFile("data/MOX.exe", "nothing", 0755); }, "kein g\xFCltiges Programm"},
     };
     for (const Case& c : cases) {
@@ -440,6 +448,108 @@ TEST_F(LauncherDialog, AGameThatCannotStartIsReportedAndTheDialogStays)
         EXPECT_EQ(name, "Bert");
         EXPECT_TRUE(dlg.GetDlgItem(IDC_START_GAME)->IsWindowEnabled());
     }
+}
+
+// The child processes of this test program that still run, by their process ids.
+std::vector<pid_t> runningChildren()
+{
+    std::vector<pid_t> children;
+    std::ifstream list("/proc/self/task/" + std::to_string(::getpid()) + "/children");
+    for (pid_t pid; list >> pid;)
+        children.push_back(pid);
+    return children;
+}
+
+// The real game's files beside it, as links into the staged game folder: the track unless
+// `withoutTrack`, and every picture but `brokenPicture`, which is written as garbage.
+void linkRealGame(bool withoutTrack, const std::string& brokenPicture)
+{
+    const std::string stage = MOX_STAGE;
+    ::symlink((stage + "/data/MOX.exe").c_str(), "data/MOX.exe");
+    for (const std::string file : {"coords.dat", "coords-rot.dat", "coords-blau.dat"})
+        if (!(withoutTrack && file == "coords.dat"))
+            ::symlink((stage + "/data/" + file).c_str(), ("data/" + file).c_str());
+    ::mkdir("gfx", 0755);
+    for (const std::string& name : listFolder(stage + "/gfx"))
+        if (name != brokenPicture)
+            ::symlink((stage + "/gfx/" + name).c_str(), ("gfx/" + name).c_str());
+    if (!brokenPicture.empty())
+        writeFile("gfx/" + brokenPicture, "BM kaputt");
+}
+
+// A game that ends before its window shows is reported over the dialog with its own lines
+// (the real game's for a missing track and a broken picture), or with how it ended; one
+// that shows its window, or ends well, ends the dialog. Where the real game is not named, a
+// script speaks the launcher's pipe as the game does.
+TEST_F(LauncherDialog, AGameThatEndsBeforeItsWindowIsReportedWithItsOwnLines)
+{
+    const std::string heading = "data/MOX.exe konnte nicht gestartet werden";
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+        std::string box;  // how the box's text begins; empty: no box, the dialog ends
+    };
+    const auto script = [](const char* body) {
+        return [body] { writeFile("data/MOX.exe", std::string("#!/bin/sh\n") + body, 0755); };
+    };
+    const Case cases[] = {
+        {"its line, then exit 1",
+         script("echo 'Datei kaputt: Grund' >&2\necho 'Datei kaputt: Grund' >&$MOX_START_PIPE\nexit 1\n"),
+         heading + ":\nDatei kaputt: Grund"},
+        {"a signal, no line", script("kill -SEGV $$\n"),
+         heading + ": durch Signal 11 beendet (Segmentation fault)"},
+        {"exit 3, no line", script("exit 3\n"), heading + ": mit Code 3 beendet"},
+        {"a line, then its window",
+         script("echo 'nur ein Hinweis' >&$MOX_START_PIPE\nprintf '\\006' >&$MOX_START_PIPE\nexec sleep 30 3>&-\n"),
+         ""},
+        {"the real game without its track", [] { linkRealGame(true, ""); },
+         heading + ":\nKeine Spielfelder in data/coords.dat - das Spiel kann nicht starten"},
+        {"the real game with a broken picture", [] { linkRealGame(false, "wuerfel.bmp"); },
+         heading + ":\ngfx/wuerfel.bmp konnte nicht geladen werden: "},
+        {"the real game, whole", [] { linkRealGame(false, ""); }, ""},
+    };
+    ::setenv("SDL_VIDEODRIVER", "dummy", 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ::system("rm -rf data gfx");
+        ASSERT_EQ(::mkdir("data", 0755), 0);
+        c.make();
+        shownBoxes.clear();
+        CLauncherDlg dlg;
+        ASSERT_TRUE(dlg.Create(IDD_LAUNCHER));
+        typeNames(dlg, "Anna", "Bert");
+        ::testing::internal::CaptureStderr();
+        const std::time_t clicked = std::time(nullptr);
+        clickStart(dlg);
+        const std::time_t waited = std::time(nullptr) - clicked;
+        const std::string errors = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(dlg.GameStartFailed(), !c.box.empty());
+        if (c.box.empty()) {
+            EXPECT_TRUE(shownBoxes.empty()) << shownBoxes[0].text;
+            // Ended on the game's word that its window shows, not on the launcher's bound of
+            // ten seconds for a game that never says.
+            EXPECT_LT(waited, 5);
+            EXPECT_EQ(runningChildren().size(), 1u) << "the game shows its window and runs on";
+        } else {
+            ASSERT_EQ(shownBoxes.size(), 1u);
+            const std::string& text = shownBoxes[0].text;
+            EXPECT_EQ(text.substr(0, c.box.size()), c.box) << text;
+            EXPECT_EQ(shownBoxes[0].type, MB_OK | MB_ICONERROR);
+            EXPECT_TRUE(runningChildren().empty()) << "a failed start leaves no child behind";
+            // The game's own lines reach standard error from the game itself; a cause the
+            // launcher found is written there by the launcher.
+            const std::size_t lineEnd = text.find('\n');
+            if (lineEnd != std::string::npos)
+                EXPECT_NE(errors.find(text.substr(lineEnd + 1) + "\n"), std::string::npos) << errors;
+            else
+                EXPECT_EQ(errors, "MOX_Start: " + winlayer::win1252ToUtf8(text) + "\n");
+        }
+        for (pid_t game : runningChildren()) {
+            ::kill(game, SIGKILL);
+            ::waitpid(game, nullptr, 0);
+        }
+    }
+    ::unsetenv("SDL_VIDEODRIVER");
 }
 
 TEST_F(LauncherDialog, ResourcesKeepTheirWindows1252BytesAndIcon)
