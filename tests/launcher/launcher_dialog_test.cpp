@@ -21,6 +21,7 @@
 #include "LauncherDlg.h"
 #include "PlayerFile.h"
 #include "resource.h"
+#include "test_hooks.h"
 #include "win1252.h"
 
 namespace {
