@@ -14,13 +14,7 @@ int CBitmap::GetObject(int size, void* buffer) const
 {
     if (!m_hObject || !buffer || size < int(sizeof(BITMAP)))
         return 0;
-    BITMAP info{};
-    info.bmWidth = m_hObject->width;
-    info.bmHeight = m_hObject->height;
-    info.bmWidthBytes = info.bmWidth * 3;
-    info.bmPlanes = 1;
-    info.bmBitsPixel = 24;
-    *static_cast<BITMAP*>(buffer) = info;
+    *static_cast<BITMAP*>(buffer) = BITMAP{m_hObject->width, m_hObject->height};
     return int(sizeof(BITMAP));
 }
 

@@ -69,16 +69,6 @@ private:
     WindowPeer* m_peer;
 };
 
-// No box of its own: the dialog's painting shows through. '&' marks a mnemonic, as in a button.
-class StaticText : public Fl_Box {
-public:
-    StaticText(int x, int y, int w, int h) : Fl_Box(FL_NO_BOX, x, y, w, h, nullptr)
-    {
-        align(FL_ALIGN_TOP | FL_ALIGN_INSIDE | FL_ALIGN_WRAP);
-        set_flag(SHORTCUT_LABEL);
-    }
-};
-
 // A control's notification: a click, or an edit field's change, typed or pasted, before it is
 // shown.
 void notifyDialog(Fl_Widget*, void* data)
@@ -118,7 +108,9 @@ Fl_Widget* createControl(WindowPeer* peer, const winlayer::ControlTemplate& c, U
         widget = new Fl_Button(x, y, w, h);
         break;
     case winlayer::ControlKind::Text:
-        widget = new StaticText(x, y, w, h);
+        // No box of its own: the dialog's painting shows through.
+        widget = new Fl_Box(FL_NO_BOX, x, y, w, h, nullptr);
+        widget->align(FL_ALIGN_TOP | FL_ALIGN_INSIDE | FL_ALIGN_WRAP);
         break;
     }
     widget->callback(notifyDialog, peer);

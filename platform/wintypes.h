@@ -42,14 +42,10 @@ struct RECT {
     long bottom;
 };
 
+// Of a bitmap's description, the size is all the launcher reads.
 struct BITMAP {
-    long bmType;
     long bmWidth;
     long bmHeight;
-    long bmWidthBytes;
-    WORD bmPlanes;
-    WORD bmBitsPixel;
-    void* bmBits;
 };
 
 inline WORD LOWORD(WPARAM value) { return WORD(value & 0xFFFF); }
