@@ -6,9 +6,12 @@
 #include <FL/Fl_Double_Window.H>
 #include <FL/Fl_Input.H>
 #include <FL/fl_draw.H>
+#include <FL/x.H>
 
 #include <cmath>
+#include <cstdlib>
 
+#include "desktop_scale.h"
 #include "peer.h"
 #include "win1252.h"
 
@@ -135,11 +138,13 @@ WindowPeer* createDialogPeer(CWnd* dialog, const winlayer::DialogTemplate& dlg)
     auto* peer = new WindowPeer;
     peer->owner = dialog;
     peer->dialog = peer;
-    // An 8-point "MS Sans Serif" line is 13 pixels high; FLTK's sans face at 10 pixels is
-    // too, and its label widths then fit the template's boxes. Its dialog units are 6 x 13
-    // pixels per 4 x 8 units, grown with the font's size.
-    peer->fontPixels = int(std::lround(dlg.fontPoints * 1.25));
-    const double points = dlg.fontPoints > 0 ? dlg.fontPoints / 8.0 : 1.0;
+    // An 8-point "MS Sans Serif" line is 13 pixels high at 96 dpi; FLTK's sans face at 10
+    // pixels is too, and its label widths then fit the template's boxes. Its dialog units are
+    // 6 x 13 pixels per 4 x 8 units. Both grow with the font's size and with the scale the
+    // desktop states, as the game reads it; without a display (tests) only GDK_SCALE counts.
+    peer->scale = desktopScale(std::getenv("GDK_SCALE"), fl_display ? XResourceManagerString(fl_display) : nullptr);
+    peer->fontPixels = int(std::lround(dlg.fontPoints * 1.25 * peer->scale));
+    const double points = dlg.fontPoints / 8.0 * peer->scale;
     const UnitPixels unit = {1.5 * points, 1.625 * points};
 
     Fl_Group* previous = Fl_Group::current();
@@ -207,6 +212,8 @@ BOOL CDialog::Create(UINT templateId, CWnd* parent)
 
 INT_PTR CDialog::DoModal()
 {
+    // Opened before the window is built, which asks the display for the desktop's scale.
+    fl_open_display();
     if (!Create(m_templateId, m_pParentWnd))
         return -1;
     CWnd* owner = m_pParentWnd;

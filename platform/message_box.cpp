@@ -8,6 +8,7 @@
 #include <FL/fl_draw.H>
 
 #include <algorithm>
+#include <cmath>
 
 #include "peer.h"
 
@@ -34,15 +35,19 @@ public:
 
 }  // namespace
 
-void winlayer::showMessageBox(Fl_Window* owner, const std::string& text, const std::string& caption,
-                              UINT type, int fontPixels)
+void winlayer::showMessageBox(const WindowPeer* dialog, const std::string& text,
+                              const std::string& caption, UINT type)
 {
+    Fl_Window* owner = dialog ? dialog->window() : nullptr;
+    const int fontPixels = dialog ? dialog->fontPixels : 10;
+    const double scale = dialog ? dialog->scale : 1.0;
+    const auto scaled = [scale](int pixels) { return int(std::lround(pixels * scale)); };
     fl_open_display();
     fl_font(FL_HELVETICA, fontPixels);
     int textW = 0, textH = 0;
     fl_measure(text.c_str(), textW, textH, 0);
     const bool withIcon = (type & 0xF0) == MB_ICONERROR;
-    const int margin = 12, icon = 32, buttonW = 75, buttonH = 23;
+    const int margin = scaled(12), icon = scaled(32), buttonW = scaled(75), buttonH = scaled(23);
     const int textX = margin + (withIcon ? icon + margin : 0);
     const int top = withIcon ? std::max(textH, icon) : textH;
     const int w = std::max(textX + textW + margin, buttonW + 2 * margin);

@@ -186,9 +186,7 @@ int CWnd::MessageBox(LPCTSTR text, LPCTSTR caption, UINT type)
 {
     if (messageBoxHook)
         return messageBoxHook(text ? text : "", caption ? caption : "", type);
-    winlayer::showMessageBox(m_hWnd ? m_hWnd->dialog->window() : nullptr,
-                             winlayer::win1252ToUtf8(text ? text : ""),
-                             winlayer::win1252ToUtf8(caption ? caption : ""), type,
-                             m_hWnd ? m_hWnd->dialog->fontPixels : 10);
+    winlayer::showMessageBox(m_hWnd ? m_hWnd->dialog : nullptr, winlayer::win1252ToUtf8(text ? text : ""),
+                             winlayer::win1252ToUtf8(caption ? caption : ""), type);
     return IDOK;
 }
