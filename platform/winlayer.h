@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "cstring.h"
@@ -36,24 +37,18 @@ template <class C, class R, class... A> struct MemberOf<R (C::*)(A...)> {
     using Class = C;
 };
 
-template <auto F> LRESULT callPlain(CCmdTarget* target, WPARAM, LPARAM)
+// Calls the member handler F with what its message carries: a command id and an LPARAM
+// (OnSysCommand), or nothing; a handle it returns (OnQueryDragIcon) is the result.
+template <auto F> LRESULT call(CCmdTarget* target, WPARAM wParam, LPARAM lParam)
 {
-    using C = typename MemberOf<decltype(F)>::Class;
-    (static_cast<C*>(target)->*F)();
+    auto* object = static_cast<typename MemberOf<decltype(F)>::Class*>(target);
+    if constexpr (std::is_invocable_v<decltype(F), decltype(object), UINT, LPARAM>)
+        (object->*F)(UINT(wParam), lParam);
+    else if constexpr (std::is_void_v<std::invoke_result_t<decltype(F), decltype(object)>>)
+        (object->*F)();
+    else
+        return reinterpret_cast<LRESULT>((object->*F)());
     return 0;
-}
-
-template <auto F> LRESULT callSysCommand(CCmdTarget* target, WPARAM wParam, LPARAM lParam)
-{
-    using C = typename MemberOf<decltype(F)>::Class;
-    (static_cast<C*>(target)->*F)(UINT(wParam), lParam);
-    return 0;
-}
-
-template <auto F> LRESULT callQueryDragIcon(CCmdTarget* target, WPARAM, LPARAM)
-{
-    using C = typename MemberOf<decltype(F)>::Class;
-    return reinterpret_cast<LRESULT>((static_cast<C*>(target)->*F)());
 }
 
 }  // namespace winlayer
@@ -80,13 +75,13 @@ protected:                                                    \
         return &map;                                                                      \
     }
 
-#define ON_COMMAND(id, memberFxn) {WM_COMMAND, BN_CLICKED, UINT(id), &winlayer::callPlain<memberFxn>},
+#define ON_COMMAND(id, memberFxn) {WM_COMMAND, BN_CLICKED, UINT(id), &winlayer::call<memberFxn>},
 #define ON_BN_CLICKED(id, memberFxn) ON_COMMAND(id, memberFxn)
-#define ON_EN_UPDATE(id, memberFxn) {WM_COMMAND, EN_UPDATE, UINT(id), &winlayer::callPlain<memberFxn>},
-#define ON_WM_SYSCOMMAND() {WM_SYSCOMMAND, 0, 0, &winlayer::callSysCommand<&ThisClass::OnSysCommand>},
-#define ON_WM_PAINT() {WM_PAINT, 0, 0, &winlayer::callPlain<&ThisClass::OnPaint>},
+#define ON_EN_UPDATE(id, memberFxn) {WM_COMMAND, EN_UPDATE, UINT(id), &winlayer::call<memberFxn>},
+#define ON_WM_SYSCOMMAND() {WM_SYSCOMMAND, 0, 0, &winlayer::call<&ThisClass::OnSysCommand>},
+#define ON_WM_PAINT() {WM_PAINT, 0, 0, &winlayer::call<&ThisClass::OnPaint>},
 #define ON_WM_QUERYDRAGICON() \
-    {WM_QUERYDRAGICON, 0, 0, &winlayer::callQueryDragIcon<&ThisClass::OnQueryDragIcon>},
+    {WM_QUERYDRAGICON, 0, 0, &winlayer::call<&ThisClass::OnQueryDragIcon>},
 
 #define afx_msg
 
