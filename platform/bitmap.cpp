@@ -4,8 +4,6 @@
 
 BOOL CBitmap::LoadBitmap(UINT id)
 {
-    if (m_hObject)
-        return FALSE;
     m_hObject = winlayer::findById(winlayer::bitmaps, int(id));
     return m_hObject != nullptr;
 }

@@ -99,18 +99,15 @@ void winlayer::halftoneStretch(const unsigned char* pixels, int width, int heigh
     }
 }
 
+// A memory context holds a bitmap to copy from; it has nothing of its own to create.
 BOOL CDC::CreateCompatibleDC(CDC*)
 {
-    if (m_hDC)
-        return FALSE;
     m_hDC = this;
     return TRUE;
 }
 
 CBitmap* CDC::SelectObject(CBitmap* bitmap)
 {
-    if (!m_hDC || m_window)
-        return nullptr;
     CBitmap* previous = m_selected;
     m_selected = bitmap;
     return previous;

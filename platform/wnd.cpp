@@ -74,12 +74,10 @@ LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     HICON& slot = m_hWnd->icons[wParam == ICON_BIG];
     const HICON previous = slot;
     slot = reinterpret_cast<HICON>(lParam);
-    // X keeps one list of a window's icon images in all sizes: the big icon's images, or the
-    // small icon's while there is no big one.
-    const HICON shown = m_hWnd->icons[ICON_BIG] ? m_hWnd->icons[ICON_BIG] : m_hWnd->icons[ICON_SMALL];
+    // X keeps one list of a window's icon images in all sizes: the big icon's.
     std::vector<const Fl_RGB_Image*> images;
-    if (shown)
-        for (const auto& image : shown->images)
+    if (const HICON big = m_hWnd->icons[ICON_BIG])
+        for (const auto& image : big->images)
             images.push_back(image.get());
     m_hWnd->window()->icons(images.data(), int(images.size()));
     return reinterpret_cast<LRESULT>(previous);
