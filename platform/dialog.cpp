@@ -80,23 +80,19 @@ void notifyDialog(Fl_Widget*, void* data)
     control->notify(control->control->kind == winlayer::ControlKind::Button ? BN_CLICKED : EN_UPDATE);
 }
 
-// Dialog units in pixels, `unitPixels` across and down: the template's rectangle in the
-// dialog's font.
-struct UnitPixels {
+// The pixels of a dialog unit across and down, in the dialog's font.
+struct DialogUnits {
     double x, y;
+    int across(int units) const { return int(std::lround(units * x)); }
+    int down(int units) const { return int(std::lround(units * y)); }
 };
 
-int toPixels(int units, double unitPixels)
+Fl_Widget* createControl(WindowPeer* peer, const winlayer::ControlTemplate& c, DialogUnits du)
 {
-    return int(std::lround(units * unitPixels));
-}
-
-Fl_Widget* createControl(WindowPeer* peer, const winlayer::ControlTemplate& c, UnitPixels unit)
-{
-    const int x = toPixels(c.rect.x, unit.x);
-    const int y = toPixels(c.rect.y, unit.y);
-    const int w = toPixels(c.rect.cx, unit.x);
-    const int h = toPixels(c.rect.cy, unit.y);
+    const int x = du.across(c.rect.x);
+    const int y = du.down(c.rect.y);
+    const int w = du.across(c.rect.cx);
+    const int h = du.down(c.rect.cy);
     Fl_Widget* widget = nullptr;
     switch (c.kind) {
     case winlayer::ControlKind::Edit: {
@@ -145,10 +141,10 @@ WindowPeer* createDialogPeer(CWnd* dialog, const winlayer::DialogTemplate& dlg)
     peer->scale = desktopScale(std::getenv("GDK_SCALE"), fl_display ? XResourceManagerString(fl_display) : nullptr);
     peer->fontPixels = int(std::lround(dlg.fontPoints * 1.25 * peer->scale));
     const double points = dlg.fontPoints / 8.0 * peer->scale;
-    const UnitPixels unit = {1.5 * points, 1.625 * points};
+    const DialogUnits du = {1.5 * points, 1.625 * points};
 
     Fl_Group* previous = Fl_Group::current();
-    auto* window = new DialogWindow(peer, toPixels(dlg.rect.cx, unit.x), toPixels(dlg.rect.cy, unit.y));
+    auto* window = new DialogWindow(peer, du.across(dlg.rect.cx), du.down(dlg.rect.cy));
     peer->widget = window;
     window->copy_label(winlayer::win1252ToUtf8(dlg.caption).c_str());
     if (*dlg.windowClass)
@@ -161,7 +157,7 @@ WindowPeer* createDialogPeer(CWnd* dialog, const winlayer::DialogTemplate& dlg)
         child->control = &dlg.controls[i];
         child->owner = &child->wrapper;
         child->wrapper.m_hWnd = child.get();
-        child->widget = createControl(child.get(), dlg.controls[i], unit);
+        child->widget = createControl(child.get(), dlg.controls[i], du);
         peer->children.push_back(std::move(child));
     }
     window->end();
