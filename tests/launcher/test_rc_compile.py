@@ -93,8 +93,9 @@ class RcCompile(unittest.TestCase):
             f.write(data)
 
     def compile(self, script):
+        # Without the site packages (-S): the build needs nothing beyond the standard library.
         self.write("test.rc", script)
-        return subprocess.run([sys.executable, COMPILER, os.path.join(self.dir, "test.rc"), self.output],
+        return subprocess.run([sys.executable, "-S", COMPILER, os.path.join(self.dir, "test.rc"), self.output],
                               capture_output=True, text=True)
 
     def emitted(self):
