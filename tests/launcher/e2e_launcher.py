@@ -52,6 +52,11 @@ def controls(scale=1.0):
 CONTROLS = controls()
 
 
+def centre(name, rects=CONTROLS):
+    x, y, w, h = rects[name]
+    return x + w // 2, y + h // 2
+
+
 def xdotool(*args):
     return xharness.xdotool(DISPLAY, *args)
 
@@ -147,8 +152,8 @@ class Launcher(unittest.TestCase):
         self.fail("no window menu appeared")
 
     def click(self, name, button=1, rects=CONTROLS):
-        x, y, w, h = rects[name]
-        xdotool("mousemove", "--window", self.window, x + w // 2, y + h // 2, "click", button)
+        x, y = centre(name, rects)
+        xdotool("mousemove", "--window", self.window, x, y, "click", button)
 
     def type_names(self, first, second):
         xdotool("type", first)
