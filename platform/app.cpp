@@ -21,6 +21,8 @@ CWinApp::~CWinApp()
         theOneApp = nullptr;
 }
 
+IconPeer::~IconPeer() = default;
+
 // Icons live as long as the program, as loaded icons do in the framework.
 HICON CWinApp::LoadIcon(UINT id) const
 {

@@ -20,8 +20,6 @@ Fl_Input* editOf(HWND window)
 
 }  // namespace
 
-IconPeer::~IconPeer() = default;
-
 // The window goes first: it deletes the controls' widgets, which the children's peers name.
 WindowPeer::~WindowPeer()
 {
