@@ -38,7 +38,7 @@ public:
 void winlayer::showMessageBox(const WindowPeer* dialog, const std::string& text,
                               const std::string& caption, UINT type)
 {
-    Fl_Window* owner = dialog ? dialog->window() : nullptr;
+    Fl_Window* owner = dialog ? dialog->widget->as_window() : nullptr;
     const int fontPixels = dialog ? dialog->fontPixels : 10;
     const double scale = dialog ? dialog->scale : 1.0;
     const auto scaled = [scale](int pixels) { return int(std::lround(pixels * scale)); };
