@@ -1,15 +1,14 @@
-// CWinApp: the one application object and the program's exit code.
-#include <FL/Fl.H>
+// CWinApp: the one application object, its icons and the program's exit code.
+#include <FL/Fl_RGB_Image.H>
 
-#include "winlayer.h"
+#include <map>
+
+#include "peer.h"
 
 namespace {
 CWinApp* theOneApp = nullptr;
 int quitCode = 0;
 }  // namespace
-
-BEGIN_MESSAGE_MAP(CWinApp, CCmdTarget)
-END_MESSAGE_MAP()
 
 CWinApp::CWinApp(LPCTSTR)
 {
@@ -22,20 +21,20 @@ CWinApp::~CWinApp()
         theOneApp = nullptr;
 }
 
-BOOL CWinApp::InitInstance()
-{
-    return TRUE;
-}
+IconPeer::~IconPeer() = default;
 
-int CWinApp::Run()
+// Icons live as long as the program, as loaded icons do in the framework.
+HICON CWinApp::LoadIcon(UINT id) const
 {
-    Fl::run();
-    return ExitInstance();
-}
-
-int CWinApp::ExitInstance()
-{
-    return quitCode;
+    static std::map<UINT, std::unique_ptr<IconPeer>> loaded;
+    std::unique_ptr<IconPeer>& icon = loaded[id];
+    if (!icon) {
+        icon = std::make_unique<IconPeer>();
+        for (const winlayer::Picture* p = winlayer::icons; p->id != 0; ++p)
+            if (p->id == int(id))
+                icon->images.push_back(std::make_unique<Fl_RGB_Image>(p->pixels, p->width, p->height, p->depth));
+    }
+    return icon->images.empty() ? nullptr : icon.get();
 }
 
 CWinApp* AfxGetApp()
@@ -48,12 +47,12 @@ CWnd* AfxGetMainWnd()
     return theOneApp ? theOneApp->m_pMainWnd : nullptr;
 }
 
-// Dialogs here hold only plain controls, so there is no container to switch on.
-void AfxEnableControlContainer()
-{
-}
-
 void PostQuitMessage(int exitCode)
 {
     quitCode = exitCode;
+}
+
+int CWinApp::ExitInstance()
+{
+    return quitCode;
 }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <string>
 
+#include "resources.h"
 #include "wintypes.h"
 
 class CString {
@@ -30,7 +31,12 @@ public:
     const std::string& bytes() const { return m_bytes; }
 
     // Loads string resource `id` of the resource script; FALSE (and empty) when there is none.
-    BOOL LoadString(UINT id);
+    BOOL LoadString(UINT id)
+    {
+        const winlayer::StringResource* found = winlayer::findById(winlayer::strings, int(id));
+        m_bytes = found ? found->text : "";
+        return found != nullptr;
+    }
 
     friend bool operator==(const CString& a, const char* b) { return a.m_bytes == (b ? b : ""); }
     friend bool operator!=(const CString& a, const char* b) { return !(a == b); }

@@ -1,12 +1,5 @@
 // Data exchange between a dialog's controls and its members.
-#include "peer.h"
-
-BOOL CWnd::UpdateData(BOOL saveAndValidate)
-{
-    CDataExchange dx(this, saveAndValidate);
-    DoDataExchange(&dx);
-    return TRUE;
-}
+#include "winlayer.h"
 
 void DDX_Text(CDataExchange* pDX, int id, CString& value)
 {
@@ -19,13 +12,10 @@ void DDX_Text(CDataExchange* pDX, int id, CString& value)
         control->SetWindowText(value);
 }
 
+// Bound anew by every exchange, so that a dialog built again binds its new control; a bound
+// CWnd is a view of the control and never destroys it.
 void DDX_Control(CDataExchange* pDX, int id, CWnd& control)
 {
-    if (control.m_hWnd)
-        return;
-    CWnd* item = pDX->m_pDlgWnd->GetDlgItem(id);
-    if (!item)
-        return;
-    control.m_hWnd = item->m_hWnd;
-    pDX->m_pDlgWnd->m_hWnd->attached.push_back(&control);
+    if (CWnd* item = pDX->m_pDlgWnd->GetDlgItem(id))
+        control.m_hWnd = item->m_hWnd;
 }

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <memory>
 #include <utility>
 #include <vector>
 
@@ -100,82 +99,51 @@ void winlayer::halftoneStretch(const unsigned char* pixels, int width, int heigh
     }
 }
 
-CDC::CDC() = default;
-
-CDC::~CDC()
-{
-    delete m_hDC;
-}
-
+// A memory context holds a bitmap to copy from; it has nothing of its own to create.
 BOOL CDC::CreateCompatibleDC(CDC*)
 {
-    if (m_hDC)
-        return FALSE;
-    m_hDC = new DcPeer;
+    m_hDC = this;
     return TRUE;
 }
 
 CBitmap* CDC::SelectObject(CBitmap* bitmap)
 {
-    if (!m_hDC || m_hDC->window)
-        return nullptr;
-    CBitmap* previous = m_hDC->selected;
-    m_hDC->selected = bitmap;
+    CBitmap* previous = m_selected;
+    m_selected = bitmap;
     return previous;
 }
 
 int CDC::SetStretchBltMode(int mode)
 {
-    if (!m_hDC)
-        return 0;
-    const int previous = m_hDC->stretchMode;
-    m_hDC->stretchMode = mode;
+    const int previous = m_stretchMode;
+    m_stretchMode = mode;
     return previous;
 }
 
-// Only what the launcher asks for: the whole bitmap copied (SRCCOPY) onto a painting window.
 BOOL CDC::StretchBlt(int x, int y, int width, int height, CDC* source, int srcX, int srcY,
                      int srcWidth, int srcHeight, DWORD rop)
 {
-    if (!m_hDC || !m_hDC->window || !m_hDC->window->painting || rop != SRCCOPY)
+    if (!m_window || !m_window->painting || m_stretchMode != HALFTONE || rop != SRCCOPY)
         return FALSE;
-    if (!source || !source->m_hDC || !source->m_hDC->selected || !source->m_hDC->selected->m_hObject)
-        return FALSE;
-    BitmapPeer* bitmap = source->m_hDC->selected->m_hObject;
-    if (srcX != 0 || srcY != 0 || srcWidth != bitmap->image->w() || srcHeight != bitmap->image->h() ||
+    const winlayer::Picture* picture = source && source->m_selected ? source->m_selected->m_hObject : nullptr;
+    if (!picture || srcX != 0 || srcY != 0 || srcWidth != picture->width || srcHeight != picture->height ||
         width <= 0 || height <= 0)
         return FALSE;
-    if (!bitmap->stretched || bitmap->stretched->w() != width || bitmap->stretched->h() != height ||
-        bitmap->stretchedMode != m_hDC->stretchMode) {
-        if (m_hDC->stretchMode == HALFTONE) {
-            // Halftone stretching averages neighbouring pixels; bilinear scaling is the match.
-            const Fl_RGB_Image& image = *bitmap->image;
-            std::unique_ptr<unsigned char[]> pixels(new unsigned char[std::size_t(width) * height * 3]);
-            winlayer::halftoneStretch(image.array, image.w(), image.h(), pixels.get(), width, height);
-            auto stretched = std::make_unique<Fl_RGB_Image>(pixels.get(), width, height, 3);
-            stretched->alloc_array = 1;  // the image frees the pixels from here on
-            pixels.release();
-            bitmap->stretched = std::move(stretched);
-        } else {
-            Fl_Image::RGB_scaling(FL_RGB_SCALING_NEAREST);
-            bitmap->stretched.reset(static_cast<Fl_RGB_Image*>(bitmap->image->copy(width, height)));
-        }
-        bitmap->stretchedMode = m_hDC->stretchMode;
-    }
+    std::vector<unsigned char> pixels(std::size_t(width) * height * 3);
+    winlayer::halftoneStretch(picture->pixels, picture->width, picture->height, pixels.data(), width, height);
     // Straight into the window, a band of lines at a time: FLTK's own image drawing first
     // builds a server-side copy of the whole picture through a buffer of the picture's size,
     // which cost the first paint half a millisecond.
     const int bandLines = 32;
-    const unsigned char* pixels = bitmap->stretched->array;
     for (int top = 0; top < height; top += bandLines)
-        fl_draw_image(pixels + std::size_t(top) * width * 3, x, y + top, width,
+        fl_draw_image(pixels.data() + std::size_t(top) * width * 3, x, y + top, width,
                       std::min(bandLines, height - top), 3);
     return TRUE;
 }
 
 BOOL CDC::DrawIcon(int x, int y, HICON icon)
 {
-    if (!m_hDC || !m_hDC->window || !m_hDC->window->painting || !icon)
+    if (!m_window || !m_window->painting || !icon)
         return FALSE;
     icon->images.front()->draw(x, y);
     return TRUE;
@@ -183,8 +151,8 @@ BOOL CDC::DrawIcon(int x, int y, HICON icon)
 
 CClientDC::CClientDC(CWnd* window)
 {
-    m_hDC = new DcPeer;
-    m_hDC->window = window ? window->m_hWnd : nullptr;
+    m_hDC = this;
+    m_window = window ? window->m_hWnd : nullptr;
 }
 
 int GetSystemMetrics(int index)

@@ -9,44 +9,21 @@
 #include <FL/x.H>
 
 #include <cmath>
+#include <cstdlib>
 
+#include "desktop_scale.h"
 #include "peer.h"
+#include "win1252.h"
 
 namespace {
 
-// Dialog units in pixels for the template font: the usual base units of an 8-point
-// "MS Sans Serif", 6 x 13 pixels per 4 x 8 units, scaled for other sizes.
-struct DialogUnits {
-    double x;
-    double y;
-    int toX(int units) const { return int(std::lround(units * x)); }
-    int toY(int units) const { return int(std::lround(units * y)); }
-};
-
-DialogUnits unitsFor(int points)
-{
-    const double scale = points > 0 ? points / 8.0 : 1.0;
-    return {1.5 * scale, 1.625 * scale};
-}
-
-// Enter clicks the push button that has the focus; elsewhere it is the dialog's OK command,
-// sent as the default push button's id when the template has one.
+// Enter clicks the push button that has the focus; elsewhere it is the dialog's OK command.
 void pressEnter(WindowPeer* dialog)
 {
     int id = IDOK;
-    for (const auto& child : dialog->children) {
-        if (child->control->kind != winlayer::ControlKind::Button)
-            continue;
-        if (Fl::focus() == child->widget) {
+    for (const auto& child : dialog->children)
+        if (child->control->kind == winlayer::ControlKind::Button && Fl::focus() == child->widget)
             id = child->control->id;
-            break;
-        }
-        if (child->control->style & BS_DEFPUSHBUTTON)
-            id = child->control->id;
-    }
-    WindowPeer* button = dialog->findChild(id);
-    if (button && !button->widget->active())
-        return;
     dialog->owner->SendMessage(WM_COMMAND, MAKEWPARAM(UINT(id), BN_CLICKED), 0);
 }
 
@@ -59,15 +36,11 @@ public:
         const int key = Fl::event_key();
         // A Linux desktop gives the dialog no window menu of its own: a right click or
         // Alt+Space opens it.
-        if (event == FL_PUSH && Fl::event_button() == FL_RIGHT_MOUSE) {
-            winlayer::showSystemMenu(m_peer, Fl::event_x(), Fl::event_y());
-            return 1;
-        }
+        if (event == FL_PUSH && Fl::event_button() == FL_RIGHT_MOUSE)
+            return showSystemMenu(Fl::event_x(), Fl::event_y());
         if (event == FL_KEYBOARD || event == FL_SHORTCUT) {
-            if (key == ' ' && Fl::event_state(FL_ALT)) {
-                winlayer::showSystemMenu(m_peer, 0, 0);
-                return 1;
-            }
+            if (key == ' ' && Fl::event_state(FL_ALT))
+                return showSystemMenu(0, 0);
             if ((key == FL_Enter || key == FL_KP_Enter) && !Fl::event_state(FL_ALT)) {
                 pressEnter(m_peer);
                 return 1;
@@ -89,72 +62,42 @@ public:
     }
 
 private:
+    int showSystemMenu(int x, int y)
+    {
+        if (UINT_PTR id = winlayer::popupMenu(m_peer->systemMenu, x, y, m_peer->fontPixels))
+            m_peer->owner->SendMessage(WM_SYSCOMMAND, id, 0);
+        return 1;
+    }
+
     WindowPeer* m_peer;
 };
 
-// A single-line edit field that tells the dialog of every change, typed or pasted, before
-// it is shown.
-class EditControl : public Fl_Input {
-public:
-    EditControl(WindowPeer* peer, int x, int y, int w, int h) : Fl_Input(x, y, w, h)
-    {
-        when(FL_WHEN_CHANGED);
-        callback([](Fl_Widget*, void* data) { static_cast<WindowPeer*>(data)->notify(EN_UPDATE); },
-                 peer);
-    }
+// A control's notification: a click, or an edit field's change, typed or pasted, before it is
+// shown.
+void notifyDialog(Fl_Widget*, void* data)
+{
+    auto* control = static_cast<WindowPeer*>(data);
+    control->notify(control->control->kind == winlayer::ControlKind::Button ? BN_CLICKED : EN_UPDATE);
+}
+
+// The pixels of a dialog unit across and down, in the dialog's font.
+struct DialogUnits {
+    double x, y;
+    int across(int units) const { return int(std::lround(units * x)); }
+    int down(int units) const { return int(std::lround(units * y)); }
 };
 
-// No box of its own: the dialog's painting shows through. '&' marks a mnemonic, as in a button.
-class StaticText : public Fl_Box {
-public:
-    StaticText(int x, int y, int w, int h) : Fl_Box(FL_NO_BOX, x, y, w, h, nullptr)
-    {
-        align(FL_ALIGN_TOP | FL_ALIGN_INSIDE | FL_ALIGN_WRAP);
-        set_flag(SHORTCUT_LABEL);
-    }
-};
-
-}  // namespace
-
-void winlayer::simulateTyping(CWnd* edit, const char* utf8)
+Fl_Widget* createControl(WindowPeer* peer, const winlayer::ControlTemplate& c, DialogUnits du)
 {
-    if (!edit || !edit->m_hWnd || !edit->m_hWnd->control ||
-        edit->m_hWnd->control->kind != ControlKind::Edit)
-        return;
-    auto* input = static_cast<EditControl*>(edit->m_hWnd->widget);
-    input->value(utf8);
-    input->position(input->size());
-    input->do_callback();
-}
-
-namespace {
-
-void buttonClicked(Fl_Widget*, void* data)
-{
-    static_cast<WindowPeer*>(data)->notify(BN_CLICKED);
-}
-
-// Escape and the window manager's close button both arrive here.
-void windowClosing(Fl_Widget*, void* data)
-{
-    auto* peer = static_cast<WindowPeer*>(data);
-    const bool key = Fl::event() == FL_KEYBOARD || Fl::event() == FL_SHORTCUT;
-    if (key && Fl::event_key() == FL_Escape)
-        peer->owner->SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
-    else
-        peer->owner->SendMessage(WM_CLOSE, 0, 0);
-}
-
-Fl_Widget* createControl(WindowPeer* peer, const winlayer::ControlTemplate& c, const DialogUnits& du)
-{
-    const int x = du.toX(c.rect.x);
-    const int y = du.toY(c.rect.y);
-    const int w = du.toX(c.rect.cx);
-    const int h = du.toY(c.rect.cy);
+    const int x = du.across(c.rect.x);
+    const int y = du.down(c.rect.y);
+    const int w = du.across(c.rect.cx);
+    const int h = du.down(c.rect.cy);
     Fl_Widget* widget = nullptr;
     switch (c.kind) {
     case winlayer::ControlKind::Edit: {
-        auto* edit = new EditControl(peer, x, y, w, h);
+        auto* edit = new Fl_Input(x, y, w, h);
+        edit->when(FL_WHEN_CHANGED);
         edit->color(FL_WHITE);
         edit->textsize(peer->dialog->fontPixels);
         widget = edit;
@@ -162,12 +105,14 @@ Fl_Widget* createControl(WindowPeer* peer, const winlayer::ControlTemplate& c, c
     }
     case winlayer::ControlKind::Button:
         widget = new Fl_Button(x, y, w, h);
-        widget->callback(buttonClicked, peer);
         break;
     case winlayer::ControlKind::Text:
-        widget = new StaticText(x, y, w, h);
+        // No box of its own: the dialog's painting shows through.
+        widget = new Fl_Box(FL_NO_BOX, x, y, w, h, nullptr);
+        widget->align(FL_ALIGN_TOP | FL_ALIGN_INSIDE | FL_ALIGN_WRAP);
         break;
     }
+    widget->callback(notifyDialog, peer);
     widget->copy_label(winlayer::win1252ToUtf8(c.text).c_str());
     widget->labelsize(peer->dialog->fontPixels);
     if (c.style & WS_DISABLED)
@@ -177,15 +122,52 @@ Fl_Widget* createControl(WindowPeer* peer, const winlayer::ControlTemplate& c, c
     return widget;
 }
 
-// Tells the window manager that the window may be moved and closed, not resized, minimized
-// or maximized (the Motif hints, which the common window managers read).
-void offerOnlyMoveAndClose(Fl_Window* window)
+// Escape and the window manager's close button both arrive here, and both cancel.
+void windowClosing(Fl_Widget*, void* data)
 {
-    enum { kFunctions = 1, kDecorations = 2, kMove = 4, kClose = 32, kBorder = 2, kTitle = 8, kMenu = 16 };
-    const long hints[5] = {kFunctions | kDecorations, kMove | kClose, kBorder | kTitle | kMenu, 0, 0};
-    const Atom atom = XInternAtom(fl_display, "_MOTIF_WM_HINTS", False);
-    XChangeProperty(fl_display, fl_xid(window), atom, atom, 32, PropModeReplace,
-                    reinterpret_cast<const unsigned char*>(hints), 5);
+    static_cast<WindowPeer*>(data)->owner->SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+}
+
+WindowPeer* createDialogPeer(CWnd* dialog, const winlayer::DialogTemplate& dlg)
+{
+    winlayer::keepSettingsFilesClosed();
+    auto* peer = new WindowPeer;
+    peer->owner = dialog;
+    peer->dialog = peer;
+    // An 8-point "MS Sans Serif" line is 13 pixels high at 96 dpi; FLTK's sans face at 10
+    // pixels is too, and its label widths then fit the template's boxes. Its dialog units are
+    // 6 x 13 pixels per 4 x 8 units. Both grow with the font's size and with the scale the
+    // desktop states, as the game reads it; without a display (tests) only GDK_SCALE counts.
+    peer->scale = desktopScale(std::getenv("GDK_SCALE"), fl_display ? XResourceManagerString(fl_display) : nullptr);
+    peer->fontPixels = int(std::lround(dlg.fontPoints * 1.25 * peer->scale));
+    const double points = dlg.fontPoints / 8.0 * peer->scale;
+    const DialogUnits du = {1.5 * points, 1.625 * points};
+
+    Fl_Group* previous = Fl_Group::current();
+    auto* window = new DialogWindow(peer, du.across(dlg.rect.cx), du.down(dlg.rect.cy));
+    peer->widget = window;
+    window->copy_label(winlayer::win1252ToUtf8(dlg.caption).c_str());
+    if (*dlg.windowClass)
+        window->xclass(dlg.windowClass);
+    window->callback(windowClosing, peer);
+    window->begin();
+    for (std::size_t i = 0; i < dlg.controlCount; ++i) {
+        auto child = std::make_unique<WindowPeer>();
+        child->dialog = peer;
+        child->control = &dlg.controls[i];
+        child->owner = &child->wrapper;
+        child->wrapper.m_hWnd = child.get();
+        child->widget = createControl(child.get(), dlg.controls[i], du);
+        peer->children.push_back(std::move(child));
+    }
+    window->end();
+    Fl_Group::current(previous);
+
+    // The window menu's own entry, labelled in the program's language by its resource script.
+    CString close;
+    if (close.LoadString(SC_CLOSE))
+        peer->systemMenu.AppendMenu(MF_STRING, SC_CLOSE, close);
+    return peer;
 }
 
 Fl_Widget* firstTabStop(const WindowPeer* dialog)
@@ -197,121 +179,6 @@ Fl_Widget* firstTabStop(const WindowPeer* dialog)
 }
 
 }  // namespace
-
-WindowPeer::~WindowPeer() = default;
-
-Fl_Window* WindowPeer::window() const
-{
-    return control ? nullptr : static_cast<Fl_Window*>(widget);
-}
-
-WindowPeer* WindowPeer::findChild(int id) const
-{
-    for (const auto& child : children)
-        if (child->control->id == id)
-            return child.get();
-    return nullptr;
-}
-
-CWnd* WindowPeer::wrapper()
-{
-    if (!wrapperWnd) {
-        wrapperWnd = std::make_unique<CWnd>();
-        wrapperWnd->m_hWnd = this;
-    }
-    return wrapperWnd.get();
-}
-
-void WindowPeer::notify(UINT code)
-{
-    dialog->owner->SendMessage(WM_COMMAND, MAKEWPARAM(UINT(control->id), code),
-                               reinterpret_cast<LPARAM>(this));
-}
-
-namespace winlayer {
-
-WindowPeer* createDialogPeer(CWnd* dialog, const DialogTemplate& dlg)
-{
-    keepSettingsFilesClosed();
-    auto* peer = new WindowPeer;
-    peer->owner = dialog;
-    peer->dialog = peer;
-    // An 8-point "MS Sans Serif" line is 13 pixels high; FLTK's sans face at 10 pixels is
-    // too, and its label widths then fit the template's boxes.
-    peer->fontPixels = int(std::lround(dlg.fontPoints * 1.25));
-    const DialogUnits du = unitsFor(dlg.fontPoints);
-
-    Fl_Group* previous = Fl_Group::current();
-    auto* window = new DialogWindow(peer, du.toX(dlg.rect.cx), du.toY(dlg.rect.cy));
-    peer->widget = window;
-    window->copy_label(win1252ToUtf8(dlg.caption).c_str());
-    if (*dlg.windowClass)
-        window->xclass(dlg.windowClass);
-    window->callback(windowClosing, peer);
-    window->begin();
-    for (std::size_t i = 0; i < dlg.controlCount; ++i) {
-        auto child = std::make_unique<WindowPeer>();
-        child->dialog = peer;
-        child->control = &dlg.controls[i];
-        child->widget = createControl(child.get(), dlg.controls[i], du);
-        child->owner = child->wrapper();
-        peer->children.push_back(std::move(child));
-    }
-    window->end();
-    Fl_Group::current(previous);
-
-    peer->systemMenu.m_hMenu = &peer->menuItems;
-    // The window menu's own entry, labelled in the program's language by its resource script.
-    CString close;
-    if (close.LoadString(SC_CLOSE))
-        peer->systemMenu.AppendMenu(MF_STRING, SC_CLOSE, close);
-    return peer;
-}
-
-void destroyDialogPeer(WindowPeer* peer)
-{
-    for (CWnd* wnd : peer->attached)
-        wnd->m_hWnd = nullptr;
-    for (const auto& child : peer->children)
-        child->wrapperWnd->m_hWnd = nullptr;
-    Fl_Window* window = peer->window();
-    window->hide();
-    delete window;
-    delete peer;
-}
-
-namespace {
-
-void centre(Fl_Window* window, Fl_Window* owner)
-{
-    int x, y, w, h;
-    if (owner && owner->shown()) {
-        x = owner->x();
-        y = owner->y();
-        w = owner->w();
-        h = owner->h();
-    } else {
-        Fl::screen_work_area(x, y, w, h);
-    }
-    window->position(x + (w - window->w()) / 2, y + (h - window->h()) / 2);
-}
-
-}  // namespace
-
-void runModal(Fl_Window* window, Fl_Window* owner, const bool& done, Fl_Widget* focus)
-{
-    centre(window, owner);
-    if (owner)
-        window->set_modal();
-    window->show();
-    offerOnlyMoveAndClose(window);
-    if (focus)
-        focus->take_focus();
-    while (!done && window->shown())
-        Fl::wait();
-}
-
-}  // namespace winlayer
 
 BEGIN_MESSAGE_MAP(CDialog, CWnd)
     ON_COMMAND(IDOK, &CDialog::OnOK)
@@ -329,18 +196,20 @@ CDialog::~CDialog()
 
 BOOL CDialog::Create(UINT templateId, CWnd* parent)
 {
-    const winlayer::DialogTemplate* dlg = winlayer::findDialog(int(templateId));
+    const winlayer::DialogTemplate* dlg = winlayer::findById(winlayer::dialogs, int(templateId));
     if (!dlg || m_hWnd)
         return FALSE;
     m_templateId = templateId;
     m_pParentWnd = parent;
-    m_hWnd = winlayer::createDialogPeer(this, *dlg);
+    m_hWnd = createDialogPeer(this, *dlg);
     m_hWnd->focusFirst = OnInitDialog();
     return TRUE;
 }
 
 INT_PTR CDialog::DoModal()
 {
+    // Opened before the window is built, which asks the display for the desktop's scale.
+    fl_open_display();
     if (!Create(m_templateId, m_pParentWnd))
         return -1;
     CWnd* owner = m_pParentWnd;
@@ -379,13 +248,4 @@ void CDialog::OnOK()
 void CDialog::OnCancel()
 {
     EndDialog(IDCANCEL);
-}
-
-LRESULT CDialog::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
-{
-    if (message == WM_CLOSE) {
-        SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
-        return 0;
-    }
-    return CWnd::DefWindowProc(message, wParam, lParam);
 }

@@ -11,8 +11,10 @@ namespace winlayer {
 
 void setOptionsAsIfRead();
 
-// Fl's option table is private. A private member may be named in an explicit
-// instantiation, and the friend defined by that instantiation is how the layer reaches it.
+// Fl's option table is private, and FLTK 1.3 has no public way to keep it from reading the
+// files (Fl::option(opt, value) reads them first). A private member may be named in an
+// explicit instantiation, and the friend defined by that instantiation is how the layer
+// reaches it.
 template <unsigned char* Read, unsigned char (*Options)[Fl::OPTION_LAST]> struct OptionTable {
     friend void setOptionsAsIfRead()
     {
@@ -27,6 +29,7 @@ template <unsigned char* Read, unsigned char (*Options)[Fl::OPTION_LAST]> struct
 
 template struct OptionTable<&Fl::options_read_, &Fl::options_>;
 
+// Calling the friend here is what has its definition emitted.
 void keepSettingsFilesClosed()
 {
     setOptionsAsIfRead();

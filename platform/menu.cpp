@@ -2,21 +2,20 @@
 #include <FL/Fl_Menu_Item.H>
 
 #include "peer.h"
+#include "win1252.h"
 
 BOOL CMenu::AppendMenu(UINT flags, UINT_PTR id, LPCTSTR text)
 {
-    if (!m_hMenu)
-        return FALSE;
-    m_hMenu->items.push_back({flags, id, text ? text : ""});
+    m_items.push_back({flags, id, text ? text : ""});
     return TRUE;
 }
 
-void winlayer::showSystemMenu(WindowPeer* dialog, int x, int y)
+UINT_PTR winlayer::popupMenu(const CMenu& menu, int x, int y, int fontPixels)
 {
     std::vector<Fl_Menu_Item> items;
     std::vector<std::string> labels;
-    labels.reserve(dialog->menuItems.items.size());
-    for (const MenuPeer::Item& item : dialog->menuItems.items) {
+    labels.reserve(menu.m_items.size());
+    for (const CMenu::Item& item : menu.m_items) {
         if (item.flags & MF_SEPARATOR) {
             if (!items.empty())
                 items.back().flags |= FL_MENU_DIVIDER;
@@ -26,13 +25,12 @@ void winlayer::showSystemMenu(WindowPeer* dialog, int x, int y)
         Fl_Menu_Item entry{};
         entry.text = labels.back().c_str();
         entry.user_data_ = reinterpret_cast<void*>(item.id);
-        entry.labelsize_ = dialog->fontPixels;
+        entry.labelsize_ = fontPixels;
         items.push_back(entry);
     }
     if (items.empty())
-        return;
+        return 0;
     items.push_back(Fl_Menu_Item{});
     const Fl_Menu_Item* picked = items.front().popup(x, y);
-    if (picked)
-        dialog->owner->SendMessage(WM_SYSCOMMAND, reinterpret_cast<WPARAM>(picked->user_data()), 0);
+    return picked ? reinterpret_cast<UINT_PTR>(picked->user_data()) : 0;
 }

@@ -1,20 +1,18 @@
-// CWnd::MessageBox: a modal box with one OK button, centred over the window that owns it.
-// FLTK 1.3's fl_message opens under the pointer or in the screen's centre and always shows
-// an icon of its own, so the box is built here.
+// The box CWnd::MessageBox shows: a text, an optional error icon and one OK button, centred
+// over the window that owns it. FLTK 1.3's fl_message opens under the pointer or in the
+// screen's centre and always shows an icon of its own, so the box is built here.
 #include <FL/Fl.H>
 #include <FL/Fl_Box.H>
 #include <FL/Fl_Return_Button.H>
 #include <FL/Fl_Window.H>
 #include <FL/fl_draw.H>
-#include <FL/x.H>
 
 #include <algorithm>
+#include <cmath>
 
 #include "peer.h"
 
 namespace {
-
-winlayer::MessageBoxHook messageBoxHook = nullptr;
 
 // A white cross on a red disc.
 class ErrorIcon : public Fl_Widget {
@@ -37,38 +35,32 @@ public:
 
 }  // namespace
 
-void winlayer::setMessageBoxHook(MessageBoxHook hook)
+void winlayer::showMessageBox(const WindowPeer* dialog, const std::string& text,
+                              const std::string& caption, UINT type)
 {
-    messageBoxHook = hook;
-}
-
-int CWnd::MessageBox(LPCTSTR text, LPCTSTR caption, UINT type)
-{
-    if (messageBoxHook)
-        return messageBoxHook(text ? text : "", caption ? caption : "", type);
-    const std::string body = winlayer::win1252ToUtf8(text ? text : "");
-    Fl_Window* owner = m_hWnd ? m_hWnd->dialog->window() : nullptr;
-    const int fontPixels = m_hWnd ? m_hWnd->dialog->fontPixels : 10;
-
+    Fl_Window* owner = dialog ? dialog->widget->as_window() : nullptr;
+    const int fontPixels = dialog ? dialog->fontPixels : 10;
+    const double scale = dialog ? dialog->scale : 1.0;
+    const auto scaled = [scale](int pixels) { return int(std::lround(pixels * scale)); };
     fl_open_display();
     fl_font(FL_HELVETICA, fontPixels);
     int textW = 0, textH = 0;
-    fl_measure(body.c_str(), textW, textH, 0);
+    fl_measure(text.c_str(), textW, textH, 0);
     const bool withIcon = (type & 0xF0) == MB_ICONERROR;
-    const int margin = 12, icon = 32, buttonW = 75, buttonH = 23;
+    const int margin = scaled(12), icon = scaled(32), buttonW = scaled(75), buttonH = scaled(23);
     const int textX = margin + (withIcon ? icon + margin : 0);
     const int top = withIcon ? std::max(textH, icon) : textH;
     const int w = std::max(textX + textW + margin, buttonW + 2 * margin);
     const int h = margin + top + margin + buttonH + margin;
 
     Fl_Window box(w, h);
-    box.copy_label(winlayer::win1252ToUtf8(caption ? caption : "").c_str());
+    box.copy_label(caption.c_str());
     if (owner)
         box.xclass(owner->xclass());
     if (withIcon)
         new ErrorIcon(margin, margin, icon);
     auto* label = new Fl_Box(FL_NO_BOX, textX, margin + (top - textH) / 2, textW, textH, nullptr);
-    label->copy_label(body.c_str());
+    label->copy_label(text.c_str());
     label->labelsize(fontPixels);
     label->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
     auto* ok = new Fl_Return_Button((w - buttonW) / 2, h - margin - buttonH, buttonW, buttonH, "OK");
@@ -78,5 +70,4 @@ int CWnd::MessageBox(LPCTSTR text, LPCTSTR caption, UINT type)
 
     const bool untilHidden = false;
     winlayer::runModal(&box, owner, untilHidden, ok);
-    return IDOK;
 }

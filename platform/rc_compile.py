@@ -2,44 +2,42 @@
 """Compiles the launcher's resource script (.rc) into a C++ source of tables the window layer
 reads: dialog templates, strings, and the bitmap and icons as pixels.
 
-It reads exactly the part of the script language the launcher's script uses: #include of a
-header of #defines, #pragma code_page(1252), LANGUAGE, DIALOGEX with CLASS, STYLE, EXSTYLE,
-CAPTION and FONT and the controls EDITTEXT, PUSHBUTTON, DEFPUSHBUTTON and CTEXT, ICON,
-BITMAP, STRINGTABLE, and VERSIONINFO, which is skipped (nothing here reads version data).
-Anything else is an error naming its file and line.
+It reads the script line by line, one statement a line, as the launcher's script is written:
+#include of a header of #defines, #pragma code_page(1252), LANGUAGE, DIALOGEX with STYLE,
+EXSTYLE, CLASS, CAPTION and FONT and the controls EDITTEXT, PUSHBUTTON, DEFPUSHBUTTON and
+CTEXT, BITMAP and ICON (uncompressed, 4 or 8 bits a pixel), STRINGTABLE, and VERSIONINFO,
+which is skipped (nothing here reads version data). Anything else is an error naming its file
+and line. It needs nothing beyond Python's standard library.
 
 Usage: rc_compile.py SCRIPT.rc OUTPUT.cpp [DEPFILE]
 """
 
 import os
 import re
+import struct
 import sys
 
-from PIL import Image
-
 # The Windows names the script uses. Of the styles, the layer reads a control's WS_DISABLED
-# and WS_TABSTOP and a button's BS_DEFPUSHBUTTON; the others are checked here but not read.
+# and WS_TABSTOP; the others are checked here but not read.
 NAMES = {
     "WS_POPUP": 0x80000000, "WS_VISIBLE": 0x10000000, "WS_DISABLED": 0x08000000,
     "WS_CAPTION": 0x00C00000, "WS_SYSMENU": 0x00080000, "WS_TABSTOP": 0x00010000,
     "WS_EX_APPWINDOW": 0x00040000, "DS_SETFONT": 0x40, "DS_MODALFRAME": 0x80,
-    "ES_AUTOHSCROLL": 0x0080, "BS_DEFPUSHBUTTON": 0x0001,
-    "IDOK": 1, "IDC_STATIC": -1, "LANG_GERMAN": 0x07, "SUBLANG_GERMAN": 0x01, "SC_CLOSE": 0xF060,
+    "ES_AUTOHSCROLL": 0x0080, "IDOK": 1, "IDC_STATIC": -1, "LANG_GERMAN": 0x07,
+    "SUBLANG_GERMAN": 0x01, "SC_CLOSE": 0xF060,
 }
 
-# Control statements: their kind in the layer, whether they carry a text, and the styles they
-# imply that the layer reads (an edit field and a button are tab stops, a CTEXT is centred
-# as every text of the layer is).
+# Control statements: their kind in the layer, whether they carry a text, and the style they
+# imply (an edit field and a button are tab stops).
 CONTROLS = {
     "EDITTEXT": ("Edit", False, NAMES["WS_TABSTOP"]),
     "PUSHBUTTON": ("Button", True, NAMES["WS_TABSTOP"]),
-    "DEFPUSHBUTTON": ("Button", True, NAMES["WS_TABSTOP"] | NAMES["BS_DEFPUSHBUTTON"]),
+    "DEFPUSHBUTTON": ("Button", True, NAMES["WS_TABSTOP"]),
     "CTEXT": ("Text", True, 0),
 }
 
-TOKEN = re.compile(rb'\s+|//.*|"(?P<string>[^"]*)"|(?P<open>")|(?P<number>0[xX][0-9a-fA-F]+|\d+)L?'
-                   rb'|(?P<word>[A-Za-z_]\w*)|(?P<punct>[,|])|(?P<bad>.)')
-VALUE = {"string": bytes, "number": lambda text: int(text, 0), "word": bytes.decode, "punct": bytes.decode}
+# A statement: its first word, an optional string, and what follows them (after a comma).
+STATEMENT = re.compile(r'(\S+)\s*(?:"([^"]*)"\s*)?,?\s*(.*)')
 
 
 class RcError(Exception):
@@ -47,192 +45,193 @@ class RcError(Exception):
 
 
 class Script:
-    """The script's tokens, each with its file and line, and the names its header defines."""
+    """The script's statements, each with its file and line, and the names its header defines.
+    Texts stay Windows-1252 bytes: the script is read as Latin-1, one character a byte."""
 
     def __init__(self, path):
         self.folder = os.path.dirname(os.path.abspath(path))
         self.names = dict(NAMES)
         self.dependencies = []
-        self.tokens = []
-        self.pos = 0
+        self.lines = []
         self.read(path)
+        self.pos = 0
 
     def read(self, path):
         self.dependencies.append(path)
         with open(path, "rb") as f:
-            lines = f.read().split(b"\n")
+            lines = f.read().decode("latin-1").split("\n")
         for number, line in enumerate(lines, 1):
-            where = "%s:%d" % (path, number)
-            if line.strip().startswith(b"#"):
-                self.directive(line.strip().decode("cp1252"), where)
-                continue
-            for m in TOKEN.finditer(line.rstrip(b"\r")):
-                kind = m.lastgroup
-                if kind == "open":
-                    raise RcError("%s: string without its closing quote" % where)
-                if kind == "bad":
-                    raise RcError("%s: unexpected character %r" % (where, m.group()))
-                if kind:
-                    self.tokens.append((kind, VALUE[kind](m.group(kind)), where))
-
-    def directive(self, text, where):
-        include = re.fullmatch(r'#include\s+"([^"]+)"', text)
-        define = re.fullmatch(r"#define\s+(\w+)\s+(0[xX][0-9a-fA-F]+|\d+)", text)
-        if include:
-            header = os.path.join(self.folder, include.group(1))
-            if not os.path.exists(header):
-                raise RcError("%s: cannot find %s" % (where, include.group(1)))
-            self.read(header)
-        elif define:
-            self.names[define.group(1)] = int(define.group(2), 0)
-        elif text not in ("#pragma once", "#pragma code_page(1252)"):
-            raise RcError("%s: unsupported preprocessor line: %s" % (where, text))
+            where, line = "%s:%d" % (path, number), line.strip()
+            include = re.fullmatch(r'#include\s+"([^"]+)"', line)
+            define = re.fullmatch(r"#define\s+(\w+)\s+(0[xX][0-9a-fA-F]+|\d+)", line)
+            if include:
+                header = os.path.join(self.folder, include.group(1))
+                if not os.path.exists(header):
+                    raise RcError("%s: cannot find %s" % (where, include.group(1)))
+                self.read(header)
+            elif define:
+                self.names[define.group(1)] = int(define.group(2), 0)
+            elif line.startswith("#") and line not in ("#pragma once", "#pragma code_page(1252)"):
+                raise RcError("%s: unsupported preprocessor line: %s" % (where, line))
+            elif line.count('"') % 2:
+                raise RcError("%s: string without its closing quote" % where)
+            elif line and not line.startswith(("#", "//")):
+                self.lines.append((where, line))
 
     def error(self, message):
-        where = self.tokens[min(self.pos, len(self.tokens)) - 1][2] if self.tokens else "script"
-        raise RcError("%s: %s" % (where, message))
+        raise RcError("%s: %s" % (self.lines[self.pos - 1][0], message))
+
+    def peek(self):
+        return self.lines[self.pos][1] if self.pos < len(self.lines) else None
 
     def next(self, expected):
-        if self.pos >= len(self.tokens):
+        """The next statement: its first word, its string (bytes) or None, and the rest."""
+        if self.peek() is None:
             self.error("unexpected end of script, expected %s" % expected)
         self.pos += 1
-        return self.tokens[self.pos - 1]
+        word, text, rest = STATEMENT.fullmatch(self.lines[self.pos - 1][1]).groups()
+        return word, None if text is None else text.encode("latin-1"), rest
 
-    def at(self, value):
-        return self.pos < len(self.tokens) and self.tokens[self.pos][1] == value
-
-    def skip(self, value):
-        if self.at(value):
-            self.pos += 1
-            return True
-        return False
-
-    def word(self):
-        kind, value, _ = self.next("a keyword")
-        if kind != "word":
-            self.error("expected a keyword, not %r" % (value,))
-        return value
-
-    def string(self):
-        kind, value, _ = self.next("a string")
-        if kind != "string":
-            self.error("expected a string")
-        return value
-
-    def number(self):
-        """A number or a defined name, joined by | to others."""
+    def number(self, text):
+        """A number or a defined name, or several joined by |."""
         value = 0
-        while True:
-            kind, token, _ = self.next("a number")
-            if kind == "word" and token in self.names:
-                token = self.names[token]
-            elif kind != "number":
-                self.error("unknown name %s" % token if kind == "word" else "expected a number")
-            value |= token
-            if not self.skip("|"):
-                return value
+        for part in text.split("|"):
+            part = part.strip()
+            if re.fullmatch(r"(0[xX][0-9a-fA-F]+|\d+)L?", part):
+                value |= int(part.rstrip("L"), 0)
+            elif part in self.names:
+                value |= self.names[part]
+            else:
+                self.error("unknown name %s" % part if part else "expected a number")
+        return value
 
-    def numbers(self, count):
-        values = [self.number()]
-        for _ in range(count - 1):
-            self.skip(",")
-            values.append(self.number())
-        return values
+    def numbers(self, text, *counts):
+        """The comma-separated values of `text`, as many as one of `counts` says."""
+        values = text.split(",") if text else []
+        if len(values) not in counts:
+            self.error("expected %d values, not %d" % (counts[0], len(values)))
+        return [self.number(value) for value in values]
 
-    def begin(self):
-        if self.word() != "BEGIN":
+    def block(self):
+        """The statements up to the END that closes the BEGIN that must come next."""
+        if self.next("BEGIN")[0] != "BEGIN":
             self.error("expected BEGIN")
+        while True:
+            statement = self.next("END")
+            if statement[0] == "END":
+                return
+            yield statement
 
-    def end(self):
-        return self.skip("END")
 
-
-def dialog(script, res_id):
-    d = {"id": res_id, "rect": script.numbers(4), "class": b"", "caption": b"", "font": 8, "controls": []}
-    while not script.at("BEGIN"):
-        option = script.word()
+def dialog(script, res_id, rest):
+    d = {"id": res_id, "rect": script.numbers(rest, 4), "class": b"", "caption": b"", "font": 8,
+         "controls": []}
+    while script.peek() not in (None, "BEGIN"):
+        option, text, rest = script.next("BEGIN")
         if option in ("STYLE", "EXSTYLE"):
-            script.number()
-        elif option in ("CAPTION", "CLASS"):
-            d[option.lower()] = script.string()
+            script.number(rest)
+        elif option in ("CAPTION", "CLASS") and text is not None:
+            d[option.lower()] = text
         elif option == "FONT":
-            d["font"] = script.number()
-            script.skip(",")
-            script.string()
-            script.skip(",")
-            script.numbers(3)  # weight, italic, character set
+            d["font"] = script.number(rest.split(",")[0])
         else:
             script.error("unsupported dialog option %s" % option)
-    script.begin()
-    while not script.end():
-        statement = script.word()
+    for statement, text, rest in script.block():
         if statement not in CONTROLS:
             script.error("unsupported control statement %s" % statement)
         kind, has_text, style = CONTROLS[statement]
-        text = script.string() if has_text else b""
-        script.skip(",")
-        res, x, y, cx, cy = script.numbers(5)
-        if script.skip(","):
-            style |= script.number()
-        d["controls"].append((kind, text, res, x, y, cx, cy, style))
+        if has_text != (text is not None):
+            script.error("%s %s a text" % (statement, "needs" if has_text else "takes no"))
+        res, x, y, cx, cy, *more = script.numbers(rest, 5, 6)
+        d["controls"].append((kind, text or b"", res, x, y, cx, cy, style | sum(more)))
     return d
 
 
-def pixels(script, kind, res_id):
-    """The picture a BITMAP or ICON statement names, decoded here (PIL reads both formats) so
-    that the program holds plain pixels: RGB for a bitmap, RGBA per size for an icon."""
-    name = script.string().decode("cp1252")
+def dib(data, start, rows_at, height):
+    """The pixels of an uncompressed device-independent bitmap with a colour table (4 or 8
+    bits a pixel) whose header lies at `start` and whose rows, bottom row first and each
+    padded to four bytes, at `rows_at` (None: right after the colour table). Returns the
+    pixels as RGB bytes, row by row from the top, and where the rows end."""
+    size, width, _, _, bits, compression, _, _, _, used = struct.unpack_from("<IiiHHIIiiI", data, start)
+    if compression or bits not in (4, 8) or width <= 0 or height <= 0:
+        raise ValueError("%d bits a pixel, compression %d: not read here" % (bits, compression))
+    table = start + size
+    palette = [data[i:i + 3][::-1] for i in range(table, table + 4 * (used or 1 << bits), 4)]
+    rows_at = table + 4 * len(palette) if rows_at is None else rows_at
+    stride = (width * bits + 31) // 32 * 4
+    rows = [b"".join(palette[bit_field(data, rows_at + y * stride, x, bits)] for x in range(width))
+            for y in reversed(range(height))]
+    return rows, rows_at + height * stride
+
+
+def bit_field(data, row_at, x, bits):
+    """Pixel x of a row of `bits`-bit fields, the leftmost in the highest bits of a byte."""
+    return data[row_at + x * bits // 8] >> (8 - bits - x * bits % 8) & (1 << bits) - 1
+
+
+def read_bmp(data):
+    if data[:2] != b"BM":
+        return None
+    rows, _ = dib(data, 14, struct.unpack_from("<I", data, 10)[0], struct.unpack_from("<i", data, 22)[0])
+    return [((len(rows[0]) // 3, len(rows)), b"".join(rows), 3)]
+
+
+def read_ico(data):
+    """Each image with its AND mask as alpha (a set bit is transparent), largest first."""
+    if data[:4] != b"\0\0\1\0":
+        return None
+    images = []
+    for entry in range(struct.unpack_from("<H", data, 4)[0]):
+        start = struct.unpack_from("<I", data, 18 + 16 * entry)[0]
+        rows, mask_at = dib(data, start, None, struct.unpack_from("<i", data, start + 8)[0] // 2)
+        width, stride = len(rows[0]) // 3, (len(rows[0]) // 3 + 31) // 32 * 4
+        pixels = b"".join(row[3 * x:3 * x + 3] + (b"\0" if bit_field(data, mask_at + y * stride, x, 1) else b"\xff")
+                          for y, row in zip(reversed(range(len(rows))), rows) for x in range(width))
+        images.append(((width, len(rows)), pixels, 4))
+    return sorted(images, key=lambda image: image[0], reverse=True)
+
+
+def pictures(script, kind, name, res_id):
+    """The pictures a BITMAP or ICON statement names, decoded here so that the program holds
+    plain pixels: RGB for a bitmap, RGBA per size for an icon."""
     path = os.path.join(script.folder, name)
     try:
-        picture = Image.open(path)
-    except OSError as e:
+        with open(path, "rb") as f:
+            images = (read_bmp if kind == "BITMAP" else read_ico)(f.read())
+    except (OSError, ValueError, IndexError, struct.error) as e:
         script.error("cannot read %s: %s" % (name, e))
-    if picture.format != kind:
-        script.error("%s is not a %s file" % (name, kind))
+    if images is None:
+        script.error("%s is not a %s file" % (name, "BMP" if kind == "BITMAP" else "ICO"))
     script.dependencies.append(path)
-    if kind == "BMP":
-        return [(res_id, picture.size, picture.convert("RGB").tobytes(), 3)]
-    images = []
-    for size in sorted(picture.info["sizes"], reverse=True):
-        picture.size = size
-        images.append((res_id, size, picture.convert("RGBA").tobytes(), 4))
-    return images
+    return [(res_id, size, pixels, depth) for size, pixels, depth in images]
 
 
 def parse(script):
-    result = {"dialogs": [], "strings": {}, "bitmaps": [], "icons": []}
-    while script.pos < len(script.tokens):
-        kind, first, _ = script.next("a resource")
+    result = {"dialogs": [], "strings": {}, "BITMAP": [], "ICON": []}
+    while script.peek() is not None:
+        first, _, rest = script.next("a resource")
         if first == "LANGUAGE":
-            script.numbers(2)
+            script.numbers(rest, 2)
         elif first == "STRINGTABLE":
-            script.begin()
-            while not script.end():
-                sid = script.number()
+            for sid, text, _ in script.block():
+                sid = script.number(sid)
                 if sid in result["strings"]:
                     script.error("string %d defined twice" % sid)
-                script.skip(",")
-                result["strings"][sid] = script.string()
+                result["strings"][sid] = text or b""
         else:
-            res_id = first if kind == "number" else script.names.get(first)
-            if not isinstance(res_id, int):
-                script.error("expected a resource id, not %r" % (first,))
-            kind = script.word()
+            res_id = script.number(first)
+            kind, _, rest = rest.partition(" ")
+            file_name = re.fullmatch(r'"([^"]+)"', rest.strip())
             if kind == "DIALOGEX":
-                result["dialogs"].append(dialog(script, res_id))
-            elif kind == "BITMAP":
-                result["bitmaps"] += pixels(script, "BMP", res_id)
-            elif kind == "ICON":
-                result["icons"] += pixels(script, "ICO", res_id)
+                result["dialogs"].append(dialog(script, res_id, rest))
+            elif kind in ("BITMAP", "ICON") and file_name:
+                result[kind] += pictures(script, kind, file_name.group(1), res_id)
             elif kind == "VERSIONINFO":
-                while not script.at("BEGIN"):
-                    script.next("BEGIN")
-                depth = 0
-                while True:
-                    token = script.next("END")[1]
-                    depth += {"BEGIN": 1, "END": -1}.get(token, 0)
-                    if depth == 0:
-                        break
+                while script.next("BEGIN")[0] != "BEGIN":
+                    pass
+                depth = 1
+                while depth:
+                    depth += {"BEGIN": 1, "END": -1}.get(script.next("END")[0], 0)
             else:
                 script.error("unsupported resource type %s" % kind)
     return result
@@ -253,7 +252,7 @@ def emit(result, source):
             out.append("    {ControlKind::%s, %s, %d, {%d, %d, %d, %d}, 0x%08Xu}," % (
                 kind, c_string(text), res, x, y, cx, cy, style & 0xFFFFFFFF))
         out.append("};")
-    for i, (res, size, data, depth) in enumerate(result["bitmaps"] + result["icons"]):
+    for i, (res, size, data, depth) in enumerate(result["BITMAP"] + result["ICON"]):
         out.append("const unsigned char picture%d[] = {" % i)
         out += ["    " + ",".join(str(b) for b in data[k:k + 32]) + "," for k in range(0, len(data), 32)]
         out.append("};")
@@ -267,8 +266,8 @@ def emit(result, source):
     out += ["    {%d, %s}," % (sid, c_string(text)) for sid, text in sorted(result["strings"].items())]
     out += ["    {0, nullptr},", "};"]
     first = 0
-    for kind in ("bitmaps", "icons"):
-        out += ["", "const Picture %s[] = {" % kind]
+    for kind, table in (("BITMAP", "bitmaps"), ("ICON", "icons")):
+        out += ["", "const Picture %s[] = {" % table]
         for i, (res, size, data, depth) in enumerate(result[kind], first):
             out.append("    {%d, %d, %d, %d, picture%d}," % (res, size[0], size[1], depth, i))
         out += ["    {0, 0, 0, 0, nullptr},", "};"]

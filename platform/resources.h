@@ -52,8 +52,13 @@ extern const StringResource strings[];
 extern const Picture bitmaps[];
 extern const Picture icons[];
 
-const DialogTemplate* findDialog(int id);
-const StringResource* findString(int id);
-const Picture* findBitmap(int id);
+// The first entry of `table` with this id, or null.
+template <class T> const T* findById(const T* table, int id)
+{
+    for (; table->id != 0; ++table)
+        if (table->id == id)
+            return table;
+    return nullptr;
+}
 
 }  // namespace winlayer

@@ -4,12 +4,14 @@
 // FLTK, which it hides completely.
 #pragma once
 
+#include <string>
+#include <type_traits>
+#include <vector>
+
 #include "cstring.h"
 #include "wintypes.h"
 
 class CCmdTarget;
-class CWnd;
-class CDC;
 
 namespace winlayer {
 
@@ -24,6 +26,7 @@ struct MessageMapEntry {
     Handler handler;
 };
 
+// A class's map and its base class's; the root map, which has no base, has no entries.
 struct MessageMap {
     const MessageMap* (*base)();
     const MessageMapEntry* entries;  // ends with an entry whose handler is null
@@ -34,33 +37,19 @@ template <class C, class R, class... A> struct MemberOf<R (C::*)(A...)> {
     using Class = C;
 };
 
-template <auto F> LRESULT callPlain(CCmdTarget* target, WPARAM, LPARAM)
+// Calls the member handler F with what its message carries: a command id and an LPARAM
+// (OnSysCommand), or nothing; a handle it returns (OnQueryDragIcon) is the result.
+template <auto F> LRESULT call(CCmdTarget* target, WPARAM wParam, LPARAM lParam)
 {
-    using C = typename MemberOf<decltype(F)>::Class;
-    (static_cast<C*>(target)->*F)();
+    auto* object = static_cast<typename MemberOf<decltype(F)>::Class*>(target);
+    if constexpr (std::is_invocable_v<decltype(F), decltype(object), UINT, LPARAM>)
+        (object->*F)(UINT(wParam), lParam);
+    else if constexpr (std::is_void_v<std::invoke_result_t<decltype(F), decltype(object)>>)
+        (object->*F)();
+    else
+        return reinterpret_cast<LRESULT>((object->*F)());
     return 0;
 }
-
-template <auto F> LRESULT callSysCommand(CCmdTarget* target, WPARAM wParam, LPARAM lParam)
-{
-    using C = typename MemberOf<decltype(F)>::Class;
-    (static_cast<C*>(target)->*F)(UINT(wParam), lParam);
-    return 0;
-}
-
-template <auto F> LRESULT callQueryDragIcon(CCmdTarget* target, WPARAM, LPARAM)
-{
-    using C = typename MemberOf<decltype(F)>::Class;
-    return reinterpret_cast<LRESULT>((static_cast<C*>(target)->*F)());
-}
-
-// Tests replace the modal message box with a hook that sees what would have been shown.
-using MessageBoxHook = int (*)(const CString& text, const CString& caption, UINT type);
-void setMessageBoxHook(MessageBoxHook hook);
-
-// Replaces an edit control's text as typing or pasting `utf8` would, with the same
-// notifications; for tests, which cannot type into a window that is not shown.
-void simulateTyping(CWnd* edit, const char* utf8);
 
 }  // namespace winlayer
 
@@ -86,35 +75,45 @@ protected:                                                    \
         return &map;                                                                      \
     }
 
-#define ON_COMMAND(id, memberFxn) {WM_COMMAND, BN_CLICKED, UINT(id), &winlayer::callPlain<memberFxn>},
+#define ON_COMMAND(id, memberFxn) {WM_COMMAND, BN_CLICKED, UINT(id), &winlayer::call<memberFxn>},
 #define ON_BN_CLICKED(id, memberFxn) ON_COMMAND(id, memberFxn)
-#define ON_EN_UPDATE(id, memberFxn) {WM_COMMAND, EN_UPDATE, UINT(id), &winlayer::callPlain<memberFxn>},
-#define ON_WM_SYSCOMMAND() {WM_SYSCOMMAND, 0, 0, &winlayer::callSysCommand<&ThisClass::OnSysCommand>},
-#define ON_WM_PAINT() {WM_PAINT, 0, 0, &winlayer::callPlain<&ThisClass::OnPaint>},
+#define ON_EN_UPDATE(id, memberFxn) {WM_COMMAND, EN_UPDATE, UINT(id), &winlayer::call<memberFxn>},
+#define ON_WM_SYSCOMMAND() {WM_SYSCOMMAND, 0, 0, &winlayer::call<&ThisClass::OnSysCommand>},
+#define ON_WM_PAINT() {WM_PAINT, 0, 0, &winlayer::call<&ThisClass::OnPaint>},
 #define ON_WM_QUERYDRAGICON() \
-    {WM_QUERYDRAGICON, 0, 0, &winlayer::callQueryDragIcon<&ThisClass::OnQueryDragIcon>},
+    {WM_QUERYDRAGICON, 0, 0, &winlayer::call<&ThisClass::OnQueryDragIcon>},
 
 #define afx_msg
 
+// What has a message map; only windows are sent messages (CWnd::SendMessage).
 class CCmdTarget {
 public:
     virtual ~CCmdTarget() = default;
 
 protected:
-    // Finds the handler for a message along the chain of maps; false when there is none.
-    bool dispatchMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
-
-    static const winlayer::MessageMap* GetThisMessageMap();
-    virtual const winlayer::MessageMap* GetMessageMap() const;
+    static const winlayer::MessageMap* GetThisMessageMap()
+    {
+        static const winlayer::MessageMap root = {nullptr, nullptr};
+        return &root;
+    }
+    virtual const winlayer::MessageMap* GetMessageMap() const { return GetThisMessageMap(); }
 };
 
 // A dialog's window menu, the only menu the layer has.
 class CMenu {
 public:
-    HMENU m_hMenu = nullptr;
+    struct Item {
+        UINT flags;
+        UINT_PTR id;
+        std::string text;  // Windows-1252
+    };
 
     BOOL AppendMenu(UINT flags, UINT_PTR id = 0, LPCTSTR text = nullptr);
+
+    std::vector<Item> m_items;
 };
+
+class CWnd;
 
 // Moves values between controls and members: into the members when m_bSaveAndValidate.
 class CDataExchange {
@@ -129,13 +128,12 @@ public:
 };
 
 void DDX_Text(CDataExchange* pDX, int id, CString& value);
+// Binds `control` to the dialog's control `id`.
 void DDX_Control(CDataExchange* pDX, int id, CWnd& control);
 
 class CWnd : public CCmdTarget {
 public:
     HWND m_hWnd = nullptr;
-
-    ~CWnd() override;
 
     LRESULT SendMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
     BOOL EnableWindow(BOOL enable = TRUE);
@@ -158,7 +156,7 @@ protected:
     virtual void DoDataExchange(CDataExchange*) {}
     virtual LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam);
     afx_msg void OnSysCommand(UINT id, LPARAM lParam);
-    afx_msg void OnPaint();
+    afx_msg void OnPaint() {}
 };
 
 class CButton : public CWnd {
@@ -181,7 +179,6 @@ public:
 protected:
     virtual void OnOK();
     virtual void OnCancel();
-    LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
     UINT m_templateId;
     CWnd* m_pParentWnd;
@@ -189,13 +186,14 @@ protected:
     DECLARE_MESSAGE_MAP()
 };
 
+// The one application object. A dialog application does all its work in InitInstance: the
+// program ends when it returns, as there is no message loop to run.
 class CWinApp : public CCmdTarget {
 public:
     explicit CWinApp(LPCTSTR appName = nullptr);
     ~CWinApp() override;
 
-    virtual BOOL InitInstance();
-    virtual int Run();
+    virtual BOOL InitInstance() = 0;
     // The program's exit code: the one given to PostQuitMessage, else 0.
     virtual int ExitInstance();
     HICON LoadIcon(UINT id) const;
@@ -203,24 +201,17 @@ public:
     afx_msg void OnHelp() {}
 
     CWnd* m_pMainWnd = nullptr;
-
-    DECLARE_MESSAGE_MAP()
 };
 
 CWinApp* AfxGetApp();
 CWnd* AfxGetMainWnd();
-void AfxEnableControlContainer();
-// Sets the code the program ends with.
+// Dialogs here hold only plain controls, so there is no container to switch on.
+inline void AfxEnableControlContainer() {}
 void PostQuitMessage(int exitCode);
 
 class CBitmap {
 public:
     HBITMAP m_hObject = nullptr;
-
-    CBitmap() = default;
-    CBitmap(const CBitmap&) = delete;
-    CBitmap& operator=(const CBitmap&) = delete;
-    ~CBitmap();
 
     BOOL LoadBitmap(UINT id);
     int GetObject(int size, void* buffer) const;
@@ -231,18 +222,25 @@ class CDC {
 public:
     HDC m_hDC = nullptr;
 
-    CDC();
+    CDC() = default;
     CDC(const CDC&) = delete;
     CDC& operator=(const CDC&) = delete;
-    virtual ~CDC();
+    virtual ~CDC() = default;
 
     BOOL CreateCompatibleDC(CDC* dc);
     CBitmap* SelectObject(CBitmap* bitmap);
     int SetStretchBltMode(int mode);
+    // Copies the whole selected bitmap of `source` (SRCCOPY) onto a window while it paints,
+    // as a halftone: the only stretch there is.
     BOOL StretchBlt(int x, int y, int width, int height, CDC* source, int srcX, int srcY,
                     int srcWidth, int srcHeight, DWORD rop);
     BOOL DrawIcon(int x, int y, HICON icon);
     HDC GetSafeHdc() const { return m_hDC; }
+
+protected:
+    WindowPeer* m_window = nullptr;  // the window a client context draws on
+    CBitmap* m_selected = nullptr;   // a memory context's bitmap
+    int m_stretchMode = 0;
 };
 
 // Draws on a window's client area; drawing lands only while the window paints, and a window

@@ -23,18 +23,18 @@ typedef const char* LPCTSTR;
 #define _T(text) text
 
 // Handles are opaque: what stands behind them lives inside the layer.
+namespace winlayer {
+struct Picture;
+}
 struct WindowPeer;
 struct IconPeer;
-struct BitmapPeer;
-struct DcPeer;
-struct MenuPeer;
+class CDC;
 struct ProcessPeer;
 typedef WindowPeer* HWND;
 typedef IconPeer* HICON;
 typedef IconPeer* HCURSOR;
-typedef BitmapPeer* HBITMAP;
-typedef DcPeer* HDC;
-typedef MenuPeer* HMENU;
+typedef const winlayer::Picture* HBITMAP;
+typedef CDC* HDC;
 typedef void* HINSTANCE;
 typedef ProcessPeer* HANDLE;
 
@@ -45,14 +45,10 @@ struct RECT {
     long bottom;
 };
 
+// Of a bitmap's description, the size is all the launcher reads.
 struct BITMAP {
-    long bmType;
     long bmWidth;
     long bmHeight;
-    long bmWidthBytes;
-    WORD bmPlanes;
-    WORD bmBitsPixel;
-    void* bmBits;
 };
 
 inline WORD LOWORD(WPARAM value) { return WORD(value & 0xFFFF); }
@@ -61,7 +57,6 @@ inline WPARAM MAKEWPARAM(UINT low, UINT high) { return WPARAM((low & 0xFFFF) | (
 
 // Messages
 constexpr UINT WM_PAINT = 0x000F;
-constexpr UINT WM_CLOSE = 0x0010;
 constexpr UINT WM_ICONERASEBKGND = 0x0027;
 constexpr UINT WM_QUERYDRAGICON = 0x0037;
 constexpr UINT WM_SETICON = 0x0080;
@@ -79,12 +74,10 @@ constexpr UINT SC_CLOSE = 0xF060;
 // Control styles the layer reads
 constexpr DWORD WS_TABSTOP = 0x00010000;
 constexpr DWORD WS_DISABLED = 0x08000000;
-constexpr DWORD BS_DEFPUSHBUTTON = 0x0001;
 
 // Icons, drawing, menus, message boxes, the shell
 constexpr WPARAM ICON_SMALL = 0;
 constexpr WPARAM ICON_BIG = 1;
-constexpr int COLORONCOLOR = 3;
 constexpr int HALFTONE = 4;
 constexpr DWORD SRCCOPY = 0x00CC0020;
 constexpr int SM_CXICON = 11;

@@ -30,27 +30,33 @@ ABOUT_TITLE = "^Info .*ber MOX_Start$"
 CLIENT = (375, 211)  # 250 x 130 dialog units
 # The launcher's line on standard error when data/player.dat cannot be written, with its cause.
 CANNOT_WRITE = "MOX_Start: Fehler beim Erstellen der Spieler: data/player.dat: %s\n"
-
-
-def dlu_rect(x, y, cx, cy):
-    """A control's rectangle in pixels, rounded as the layer rounds (half away from zero)."""
-    rx = lambda v: int(math.floor(v * 1.5 + 0.5))
-    ry = lambda v: int(math.floor(v * 1.625 + 0.5))
-    return rx(x), ry(y), rx(cx), ry(cy)
-
-
-CONTROLS = {
-    "name1": dlu_rect(70, 52, 109, 13),
-    "name2": dlu_rect(70, 68, 109, 13),
-    "start": dlu_rect(81, 109, 60, 14),
-    "quit": dlu_rect(193, 109, 50, 14),
-    "label1": dlu_rect(7, 55, 58, 10),
-    "label2": dlu_rect(7, 70, 58, 10),
+# Each control's rectangle in dialog units.
+CONTROL_UNITS = {
+    "name1": (70, 52, 109, 13),
+    "name2": (70, 68, 109, 13),
+    "start": (81, 109, 60, 14),
+    "quit": (193, 109, 50, 14),
+    "label1": (7, 55, 58, 10),
+    "label2": (7, 70, 58, 10),
 }
 
 
-def centre(name):
-    x, y, w, h = CONTROLS[name]
+def pixels(units, across, scale=1.0):
+    """Dialog units in pixels, rounded as the layer rounds (half away from zero): 6 x 13
+    pixels per 4 x 8 units at 96 dpi, grown by the desktop's scale."""
+    return int(math.floor(units * (1.5 if across else 1.625) * scale + 0.5))
+
+
+def controls(scale=1.0):
+    return {name: (pixels(x, True, scale), pixels(y, False, scale), pixels(cx, True, scale),
+                   pixels(cy, False, scale)) for name, (x, y, cx, cy) in CONTROL_UNITS.items()}
+
+
+CONTROLS = controls()
+
+
+def centre(name, rects=CONTROLS):
+    x, y, w, h = rects[name]
     return x + w // 2, y + h // 2
 
 
@@ -95,7 +101,7 @@ class Launcher(unittest.TestCase):
         self.setUp()
 
     def start(self, as_nobody=False, home=None, file_calls=None, pass_fds=(), prefix=(), errors_to=None,
-              more_env=None):
+              extra_env=None):
         """prefix: a command that runs the launcher in its own process (sh -c 'exec ...',
         prlimit); errors_to: its standard error instead of the file self.errors."""
         # Beside the copy, so that the launcher can read it also when it runs as nobody.
@@ -103,9 +109,10 @@ class Launcher(unittest.TestCase):
         env = dict(os.environ, DISPLAY=DISPLAY,
                    LSAN_OPTIONS="suppressions=%s/lsan.supp:print_suppressions=0" % self.root)
         env.pop("XAUTHORITY", None)
+        env.pop("GDK_SCALE", None)
+        env.update(extra_env or {})
         if home:
             env["HOME"] = home
-        env.update(more_env or {})
         command = list(prefix) + [os.path.join(self.folder, "MOX_Start")]
         if as_nobody:
             subprocess.run(["chown", "-R", "nobody:nogroup", self.root], check=True)
@@ -161,8 +168,8 @@ class Launcher(unittest.TestCase):
             time.sleep(0.02)
         self.fail(failure)
 
-    def click(self, name, button=1):
-        x, y = centre(name)
+    def click(self, name, button=1, rects=CONTROLS):
+        x, y = centre(name, rects)
         xdotool("mousemove", "--window", self.window, x, y, "click", button)
 
     def type_names(self, first, second):
@@ -227,29 +234,22 @@ class Launcher(unittest.TestCase):
         with open(path, "rb") as f:
             return f.read()
 
-    def test_opens_centred_with_picture_and_controls(self):
-        window = self.start()
-        geometry = xdotool("getwindowgeometry", "--shell", window)
-        values = dict(line.split("=") for line in geometry.split())
-        self.assertEqual((int(values["WIDTH"]), int(values["HEIGHT"])), CLIENT)
-        self.assertLessEqual(abs(int(values["X"]) - (1024 - CLIENT[0]) // 2), 1)
-        self.assertLessEqual(abs(int(values["Y"]) - (768 - CLIENT[1]) // 2), 1)
-
-        shot = xharness.screenshot(DISPLAY, window)
-        self.assertEqual((shot.width, shot.height), CLIENT)
-        expected = Image.open(BACKGROUND).convert("RGB").resize(CLIENT, Image.BILINEAR)
+    def assert_shows_the_dialog(self, shot, client, rects):
+        """The picture fills the client area, stretched smoothly, around the controls at
+        `rects`; the fields are white inside, the disabled start button grey."""
+        self.assertEqual((shot.width, shot.height), client)
+        expected = Image.open(BACKGROUND).convert("RGB").resize(client, Image.BILINEAR)
 
         def covered(px, py, labels=False):
             return any(x - 2 <= px < x + w + 2 and y - 2 <= py < y + h + 2
-                       for name, (x, y, w, h) in CONTROLS.items()
+                       for name, (x, y, w, h) in rects.items()
                        if labels or not name.startswith("label"))
 
-        # The picture fills the client area, stretched smoothly: away from the fields and
-        # buttons (the labels have no box of their own) the screenshot follows a bilinear
-        # stretch of the bitmap closely.
+        # Away from the fields and buttons (the labels have no box of their own) the
+        # screenshot follows a bilinear stretch of the bitmap closely.
         differences = []
-        for py in range(0, CLIENT[1], 3):
-            for px in range(0, CLIENT[0], 3):
+        for py in range(0, client[1], 3):
+            for px in range(0, client[0], 3):
                 if not covered(px, py):
                     a = shot.pixel(px, py)
                     b = expected.getpixel((px, py))
@@ -259,17 +259,26 @@ class Launcher(unittest.TestCase):
         # Away from the labels as well, it is that stretch to a rounding step: a picture
         # stretched without mixing, or shifted by a pixel, is many steps off at every edge.
         worst = max(max(abs(a - b) for a, b in zip(shot.pixel(px, py), expected.getpixel((px, py))))
-                    for py in range(CLIENT[1]) for px in range(CLIENT[0])
+                    for py in range(client[1]) for px in range(client[0])
                     if not covered(px, py, labels=True))
         self.assertLessEqual(worst, 3)
-
-        # The fields are white inside, the disabled start button grey.
         for name in ("name1", "name2"):
-            x, y, w, h = CONTROLS[name]
+            x, y, w, h = rects[name]
             self.assertEqual(shot.pixel(x + w - 6, y + h // 2), (255, 255, 255), name)
-        x, y, w, h = CONTROLS["start"]
+        x, y, w, h = rects["start"]
         r, g, b = shot.pixel(x + 3, y + h - 4)
         self.assertTrue(r == g == b and 150 <= r <= 230, ("start", (r, g, b)))
+
+    def test_opens_centred_with_picture_and_controls(self):
+        window = self.start()
+        geometry = xdotool("getwindowgeometry", "--shell", window)
+        values = dict(line.split("=") for line in geometry.split())
+        self.assertEqual((int(values["WIDTH"]), int(values["HEIGHT"])), CLIENT)
+        self.assertLessEqual(abs(int(values["X"]) - (1024 - CLIENT[0]) // 2), 1)
+        self.assertLessEqual(abs(int(values["Y"]) - (768 - CLIENT[1]) // 2), 1)
+
+        shot = xharness.screenshot(DISPLAY, window)
+        self.assert_shows_the_dialog(shot, CLIENT, CONTROLS)
         # The window manager is offered no minimize, maximize or resize: only move and close
         # (the Motif hints), at the template's fixed size, in the program's window class.
         properties = run_x(["xprop", "-id", str(window), "WM_CLASS", "_MOTIF_WM_HINTS", "WM_NORMAL_HINTS"])
@@ -443,6 +452,43 @@ class Launcher(unittest.TestCase):
         self.assertFalse(os.path.exists(self.player_file))
         self.assertFalse(os.path.exists(self.record))
 
+    def test_a_desktop_scale_grows_the_dialog_as_dialog_units_do(self):
+        """Where the desktop states a scale (Xft.dpi in the X resources, or GDK_SCALE), the
+        dialog, its fonts and its picture grow by it, whole or not, and the controls stand
+        where dialog units put them; clicks and typing reach them there."""
+        cases = [("", {}, 1.0), ("Xft.dpi: 192", {}, 2.0), ("Xft.dpi: 144", {}, 1.5),
+                 ("", {"GDK_SCALE": "2"}, 2.0)]
+        self.addCleanup(run_x, ["xrdb", "-remove"])
+        ink = {}
+        for resources, env, scale in cases:
+            with self.subTest(resources=resources, env=env):
+                self.fresh_folder()
+                subprocess.run(["xrdb", "-display", DISPLAY, "-merge" if resources else "-remove"],
+                               input=resources.encode(), check=True, timeout=10)
+                window = self.start(extra_env=env)
+                client = (pixels(250, True, scale), pixels(130, False, scale))
+                x, y, w, h = self.geometry(window)
+                self.assertEqual((w, h), client)
+                self.assertLessEqual(abs(x - (1024 - w) // 2), 1)
+                rects = controls(scale)
+                self.assert_shows_the_dialog(xharness.screenshot(DISPLAY, window), client, rects)
+                # Each field takes the click at its centre and the typing after it.
+                self.click("name2", rects=rects)
+                xdotool("type", "Bert")
+                self.click("name1", rects=rects)
+                xdotool("type", "Anna")
+                # The label of the enabled start button is drawn in the grown font: its ink
+                # is as many times as tall as the scale says.
+                shot = xharness.screenshot(DISPLAY, window)
+                bx, by, bw, bh = rects["start"]
+                rows = [py for py in range(by + 3, by + bh - 3)
+                        if any(max(shot.pixel(px, py)) < 90 for px in range(bx + 4, bx + bw - 4))]
+                ink[scale] = rows[-1] - rows[0] + 1
+                self.assertLessEqual(abs(ink[scale] - scale * ink[1.0]), 2, ink)
+                self.click("start", rects=rects)
+                self.wait_end()
+                self.assertEqual(self.read(self.player_file), b"Anna\r\nBert")
+
 
     # Failures where the player looks, the launcher's stale files, its streams and signals.
 
@@ -480,7 +526,7 @@ class Launcher(unittest.TestCase):
                 self.fresh_folder()
                 self.real_game()
                 make()
-                self.start(more_env=env)
+                self.start(extra_env=env)
                 self.type_names("Anna", "Bert")
                 # The names stay: a second click writes them and starts the game again.
                 for _ in range(2):

@@ -25,6 +25,7 @@
 #include "ProcessSetup.h"
 #include "peer.h"
 #include "resource.h"
+#include "test_hooks.h"
 #include "win1252.h"
 
 namespace {

@@ -80,7 +80,7 @@ TEST(Win1252, EveryByteSurvivesTheRoundTrip)
 // The resource compiler hands the layer the launcher's pictures as pixels of their own size.
 TEST(Resources, HoldTheLaunchersPictures)
 {
-    const winlayer::Picture* background = winlayer::findBitmap(IDB_BACKGROUND);
+    const winlayer::Picture* background = winlayer::findById(winlayer::bitmaps, IDB_BACKGROUND);
     ASSERT_NE(background, nullptr);
     EXPECT_EQ(background->width, 250);
     EXPECT_EQ(background->height, 142);
