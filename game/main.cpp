@@ -5,6 +5,7 @@
 #include "game_loop.h"
 #include "game_state.h"
 #include "log_file.h"
+#include "lost_output.h"
 #include "pictures.h"
 #include "report.h"
 #include "stop_signals.h"
@@ -42,6 +43,7 @@ void refuseWithoutTrack()
 
 int main(int, char** argv)
 {
+    guardAgainstLostOutput();
     enterGameFolder(argv[0]);
 
     // Before SDL starts, which then leaves these handlers in place. A signal at any moment

@@ -248,19 +248,26 @@ class Game:
             os.remove(self.path(name))
 
     # The process.
-    def start(self, as_nobody=False, program="./data/MOX.exe", cwd=None):
-        """Starts program, by default from the game folder; cwd another working directory."""
+    def start(self, as_nobody=False, program="./data/MOX.exe", cwd=None, prefix=(),
+              stdout=subprocess.PIPE):
+        """Starts program, by default from the game folder; cwd another working directory.
+        prefix is a command that execs the program (prlimit, a shell that closes a
+        descriptor); stdout another descriptor for its standard output, whose lines the test
+        then reads itself."""
         env = dict(os.environ, SDL_VIDEODRIVER="x11", DISPLAY=self.display,
                    LSAN_OPTIONS=f"suppressions={self.tmp}/lsan.supp:print_suppressions=0")
         env.pop("XAUTHORITY", None)
-        command = [program]
+        command = list(prefix) + [program]
         if as_nobody:
             command = ["setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"] + command
         self.process = subprocess.Popen(command, cwd=cwd or self.folder, env=env,
-                                        stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                        stdin=subprocess.DEVNULL, stdout=stdout,
                                         stderr=subprocess.PIPE)
-        self._threads = [threading.Thread(target=pump, daemon=True)
-                         for pump in (self._pump_stdout, self._pump_stderr)]
+        pumps = (self._pump_stdout, self._pump_stderr) if self.process.stdout else (
+            self._pump_stderr,)
+        if not self.process.stdout:
+            self._queue.put(None)
+        self._threads = [threading.Thread(target=pump, daemon=True) for pump in pumps]
         for thread in self._threads:
             thread.start()
         return self
@@ -332,8 +339,9 @@ class Game:
             if self.process.poll() is None:
                 self.process.send_signal(signal.SIGKILL)
             self.wait()
-            self.process.stdout.close()
-            self.process.stderr.close()
+            for stream in (self.process.stdout, self.process.stderr):
+                if stream:
+                    stream.close()
         shutil.rmtree(self.tmp, ignore_errors=True)
 
     # The window.
