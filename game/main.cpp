@@ -10,6 +10,7 @@
 #include "report.h"
 #include "stop_signals.h"
 #include "window_identity.h"
+#include "window_view.h"
 
 #include <SDL/SDL.h>
 
@@ -75,8 +76,7 @@ int main(int, char** argv)
     printLine("Setze Bildschirmmodus...");
     GameState state;
     setWindowCaptionAndIcon(kCaption);
-    state.pictures.screen = SDL_SetVideoMode(kWindowWidth, kWindowHeight, 0, 0);
-    if (!state.pictures.screen)
+    if (!openWindow(state.pictures, desktopWindowFactor()))
         failWithSdlError("Konnte Bildschirmmodus nicht setzen: ");
     printLine("Bildschirmmodus erfolgreich gesetzt.");
 
@@ -92,6 +92,7 @@ int main(int, char** argv)
     runGameLoop(state);
 
     freePictures(state.pictures);
+    closeWindow(state.pictures);
     closeLog(log);
     printLine("Log-Datei geschlossen");
     printLine("Programm wurde erfolgreich beendet!");

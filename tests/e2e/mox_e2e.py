@@ -249,14 +249,17 @@ class Game:
 
     # The process.
     def start(self, as_nobody=False, program="./data/MOX.exe", cwd=None, prefix=(),
-              stdout=subprocess.PIPE):
+              stdout=subprocess.PIPE, env=None):
         """Starts program, by default from the game folder; cwd another working directory.
         prefix is a command that execs the program (prlimit, a shell that closes a
         descriptor); stdout another descriptor for its standard output, whose lines the test
-        then reads itself."""
-        env = dict(os.environ, SDL_VIDEODRIVER="x11", DISPLAY=self.display,
-                   LSAN_OPTIONS=f"suppressions={self.tmp}/lsan.supp:print_suppressions=0")
-        env.pop("XAUTHORITY", None)
+        then reads itself; env more variables of its environment."""
+        # The scale of the desktop the tests run on must not reach the game unasked.
+        inherited = {name: value for name, value in os.environ.items()
+                     if name not in ("XAUTHORITY", "GDK_SCALE", "SDL12COMPAT_WINDOW_SCALING")}
+        env = dict(inherited, SDL_VIDEODRIVER="x11", DISPLAY=self.display,
+                   LSAN_OPTIONS=f"suppressions={self.tmp}/lsan.supp:print_suppressions=0",
+                   **(env or {}))
         command = list(prefix) + [program]
         if as_nobody:
             command = ["setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"] + command
@@ -423,9 +426,11 @@ def read_only_as_nobody(name):
 class GameTest(unittest.TestCase):
     """One X server per test class, one fresh game folder per game."""
 
+    SCREEN = "1024x768x24"
+
     @classmethod
     def setUpClass(cls):
-        cls.xvfb = Xvfb()
+        cls.xvfb = Xvfb(cls.SCREEN)
         cls.display = cls.xvfb.start()
         cls.art = Art.of(STAGE_DIR)
 
