@@ -327,7 +327,7 @@ STOP_CASES = {
 # Ways the console may go astray. In each the game plays on (a roll, then a stop signal ends
 # it with exit code 0) and nothing lands in its log; reader_leaves: the reader of standard
 # output goes away after the first line, as `MOX.exe | head -1` does; prefix: a shell that
-# closes descriptors before it starts the game, as some session managers do.
+# closes descriptors before it starts the game, as some desktops start programs.
 CONSOLE_CASES = {
     "a console whose reader leaves after the first line": dict(reader_leaves=True),
     "standard output closed": dict(prefix=["sh", "-c", 'exec "$0" >&-']),
