@@ -52,5 +52,7 @@ inline constexpr int32_t kDieStepWidth = 10;
 inline constexpr int32_t kDieRestColumn = 59;
 inline constexpr int32_t kDieParked = 1000;
 
-// The winner's name, one glyph after the other, centred on x = 400.
+// The winner's name, one glyph after the other, centred on x = 400, on the light plate of the
+// winner picture; a name too long for the plate at that spacing is closed up to fit it.
 inline constexpr int32_t kNameCenterX = 400, kNameY = 300;
+inline constexpr Area kNamePlate{184, 290, 431, 50};

@@ -5,6 +5,7 @@
 #include "console.h"
 #include "drain_clicks.h"
 #include "frames.h"
+#include "window_view.h"
 
 #include <algorithm>
 #include <string>
@@ -34,7 +35,7 @@ void apply(GameState& s, int player, const FieldEffect& effect)
     for (int flash = 0; flash < kFlashes; ++flash) {
         for (int32_t cell : {kAlternateBannerCell, effect.bannerCell}) {
             drawFlashFrame(s, cell);
-            SDL_UpdateRect(s.pictures.screen, 0, 0, 0, 0);
+            showFrame(s.pictures);
             s.pause(kBannerPauseMs);
         }
         drainClicks();

@@ -1,8 +1,10 @@
 #include "frames.h"
 
 #include "board_data.h"
+#include "board_queries.h"
 #include "sprites.h"
 
+#include <algorithm>
 #include <tuple>
 
 namespace {
@@ -16,13 +18,53 @@ void drawPieces(const GameState& s)
                      s.player2.sheetY);
 }
 
+// Where the chips of a name stand: chip i of size x size pixels at (x(i), y).
+struct NameChips {
+    int32_t size, y;
+    int64_t first, spread, count;
+    int64_t x(int64_t i) const { return count > 1 ? first + spread * i / (count - 1) : first; }
+};
+
+// A name that fits the plate at full size stands as it always has, centred on x = 400 one
+// chip after the other. A longer one spans the plate but for the margin above and below its
+// row, its chips closed up to two thirds of their width, and smaller where even that is too
+// wide, so that every letter shows.
+NameChips nameChips(int64_t length)
+{
+    const int32_t glyph = kGlyphCells.width;
+    const int64_t left = kNameCenterX + int64_t(glyph) * -(length / 2);
+    if (left >= kNamePlate.x && left + glyph * length <= kNamePlate.x + kNamePlate.width)
+        return {glyph, kNameY, left, glyph * (length - 1), length};
+    const int32_t margin = (kNamePlate.height - kGlyphCells.height) / 2;
+    const int64_t room = kNamePlate.width - 2 * margin;
+    // With steps of two thirds of a chip, length chips take size * (2 * length + 1) / 3.
+    const int32_t size = int32_t(std::clamp<int64_t>(3 * room / (2 * length + 1), 1, glyph));
+    return {size, kNameY + (kGlyphCells.height - size) / 2, kNamePlate.x + margin, room - size,
+            length};
+}
+
 void drawName(const Pictures& p, int32_t player, const std::string& name,
               const std::vector<int32_t>& letters)
 {
-    int32_t length = int32_t(name.size());
-    for (int32_t i = 0; i < length; ++i)
-        drawSheetCell(p.screen, p.player1Sheet, p.player2Sheet, player,
-                      kNameCenterX + kGlyphCells.width * (i - length / 2), kNameY, letters[i]);
+    const int64_t length = int64_t(std::min(name.size(), letters.size()));
+    if (length == 0)
+        return;
+    SDL_Surface* sheet = player == 1 ? p.player1Sheet : p.player2Sheet;
+    const int32_t columns = sheet->w / kGlyphCells.width;
+    const NameChips chips = nameChips(length);
+    // Without memory for the smaller copy the chips are drawn at full size, overlapping.
+    SDL_Surface* shrunk = chips.size < kGlyphCells.width ? shrinkGlyphs(sheet, chips.size)
+                                                         : nullptr;
+    for (int64_t i = 0; i < length; ++i) {
+        // A byte without a glyph (ß) shows "?", as on the piece.
+        int32_t column = pieceGlyphColumn(letters[i], columns);
+        if (shrunk)
+            drawShrunkGlyph(p.screen, shrunk, chips.size, int32_t(chips.x(i)), chips.y, column);
+        else
+            drawSheetCell(p.screen, p.player1Sheet, p.player2Sheet, player, int32_t(chips.x(i)),
+                          kNameY, column);
+    }
+    SDL_FreeSurface(shrunk);
 }
 
 } // namespace

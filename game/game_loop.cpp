@@ -6,6 +6,7 @@
 #include "frames.h"
 #include "sprites.h"
 #include "turn.h"
+#include "window_view.h"
 
 namespace {
 
@@ -49,8 +50,8 @@ void handleEvents(GameState& s)
         case SDL_MOUSEBUTTONDOWN:
             if (event.button.button != SDL_BUTTON_LEFT)
                 break;
-            s.clickX = event.button.x;
-            s.clickY = event.button.y;
+            s.clickX = boardCoordinate(s.pictures, event.button.x);
+            s.clickY = boardCoordinate(s.pictures, event.button.y);
             if (!s.player1Won && !s.player2Won)
                 break;
             switch (endMenuChoice(s.clickX, s.clickY)) {
@@ -86,7 +87,7 @@ void runPass(GameState& s)
         if (s.running)
             drawBoardFrame(s);
         drawWinnerOverlay(s);
-        SDL_UpdateRect(s.pictures.screen, 0, 0, 0, 0);
+        showFrame(s.pictures);
         s.shownFrame = frame;
     }
     s.pause(kPassPauseMs);

@@ -5,10 +5,12 @@
 #include "game_loop.h"
 #include "game_state.h"
 #include "log_file.h"
+#include "lost_output.h"
 #include "pictures.h"
 #include "report.h"
 #include "stop_signals.h"
 #include "window_identity.h"
+#include "window_view.h"
 
 #include <SDL/SDL.h>
 
@@ -42,6 +44,7 @@ void refuseWithoutTrack()
 
 int main(int, char** argv)
 {
+    guardAgainstLostOutput();
     enterGameFolder(argv[0]);
 
     // Before SDL starts, which then leaves these handlers in place. A signal at any moment
@@ -73,8 +76,7 @@ int main(int, char** argv)
     printLine("Setze Bildschirmmodus...");
     GameState state;
     setWindowCaptionAndIcon(kCaption);
-    state.pictures.screen = SDL_SetVideoMode(kWindowWidth, kWindowHeight, 0, 0);
-    if (!state.pictures.screen)
+    if (!openWindow(state.pictures, desktopWindowFactor()))
         failWithSdlError("Konnte Bildschirmmodus nicht setzen: ");
     printLine("Bildschirmmodus erfolgreich gesetzt.");
 
@@ -92,6 +94,7 @@ int main(int, char** argv)
     runGameLoop(state);
 
     freePictures(state.pictures);
+    closeWindow(state.pictures);
     closeLog(log);
     printLine("Log-Datei geschlossen");
     printLine("Programm wurde erfolgreich beendet!");

@@ -5,7 +5,10 @@
 #include <SDL/SDL.h>
 
 struct Pictures {
-    SDL_Surface* screen = nullptr;  // SDL's video surface; never freed by the game
+    // What every frame is drawn into: SDL's video surface, never freed by the game; or, where
+    // the window is enlarged (window_view.h), the board's own surface, shown in window.
+    SDL_Surface* screen = nullptr;
+    SDL_Surface* window = nullptr;
     SDL_Surface* boardImage = nullptr;
     SDL_Surface* pipsSheet = nullptr;
     SDL_Surface* dieButtonSheet = nullptr;

@@ -5,6 +5,7 @@
 #include "drain_clicks.h"
 #include "field_effects.h"
 #include "frames.h"
+#include "window_view.h"
 
 #include <cstdlib>
 #include <string>
@@ -22,7 +23,7 @@ void playRollAnimation(GameState& s)
         int32_t phase = step / kCellsPerPhase;
         drawRollFrame(s, step, step - phase * kCellsPerPhase);
         s.pause(kPhasePauseMs[phase]);
-        SDL_UpdateRect(s.pictures.screen, 0, 0, 0, 0);
+        showFrame(s.pictures);
         drainClicks();
     }
 }

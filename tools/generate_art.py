@@ -58,6 +58,9 @@ DIE_BUTTON = (635, 198, 94, 88)
 PIPS_PANEL = (620, 340, 100, 100)
 DIE_LANE = (0, 500, 666, 77)
 NAME_ROW = (250, 300, 301, 30)
+# The light plate in the winner picture that the winner's name stands on; the game fits the
+# name inside it.
+NAME_PLATE = (184, 290, 431, 50)
 BANNER_AT = (264, 204)
 WINNER_AT = (150, 105)
 NEW_GAME_BUTTON = (291, 432, 97, 55)
@@ -538,10 +541,11 @@ def winner_picture():
     draw_centred_text(d, (w / 2 * SS, 60 * SS), "Gewinner!", heading, RED["fill"])
     for cx in (70, w - 70):
         draw_cup(d, cx, 64)
-    # The winner's name is drawn glyph by glyph over this strip, window rows 300 to 329.
-    name_top = NAME_ROW[1] - WINNER_AT[1]
-    d.rounded_rectangle(sheet.s(30, name_top - 14, w - 30, name_top + 30 + 14), radius=12 * SS, fill=GOLD["fill"])
-    d.rounded_rectangle(sheet.s(34, name_top - 10, w - 34, name_top + 30 + 10), radius=9 * SS, fill=PLAIN["fill"])
+    # The winner's name is drawn glyph by glyph on this plate, with a gold rim around it.
+    x, y, pw, ph = NAME_PLATE
+    x, y = x - WINNER_AT[0], y - WINNER_AT[1]
+    d.rounded_rectangle(sheet.s(x - 4, y - 4, x + pw + 4, y + ph + 4), radius=12 * SS, fill=GOLD["fill"])
+    d.rounded_rectangle(sheet.s(x, y, x + pw, y + ph), radius=9 * SS, fill=PLAIN["fill"])
     draw_centred_text(d, (w / 2 * SS, 148 * SS), "Herzlichen Glückwunsch", font(SANS_BOLD, 20 * SS), PLAIN["ink"])
     draw_centred_text(d, (w / 2 * SS, 275 * SS), "hat das Ziel erreicht!", font(SANS_BOLD, 20 * SS), PLAIN["ink"])
     img = sheet.finish()

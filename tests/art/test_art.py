@@ -3,6 +3,7 @@
 
 import filecmp
 import os
+import re
 import struct
 import subprocess
 import sys
@@ -150,6 +151,23 @@ class SheetFiles(unittest.TestCase):
                 outside = {px[x, y] for x in range(x0 - 1, x1 + 2) for y in (y0 - 1, y1 + 1)}
                 outside |= {px[x, y] for y in range(y0 - 1, y1 + 2) for x in (x0 - 1, x1 + 1)}
                 self.assertFalse(edge & outside, "the button reaches past its click rectangle")
+
+    def test_the_name_plate_lies_where_the_game_fits_the_name(self):
+        """The game keeps a long name on the plate of board_layout.h, so the picture must show
+        the plate exactly there: one colour inside (its rounded corners aside), another just
+        outside each edge."""
+        with open(path("game/board_layout.h")) as f:
+            match = re.search(r"kNamePlate\{(\d+), (\d+), (\d+), (\d+)\}", f.read())
+        x, y, w, h = (int(v) for v in match.groups())
+        x, y = x - WINNER_AT[0], y - WINNER_AT[1]
+        px = Image.open(path("gfx/gewinner.bmp")).convert("RGB").load()
+        corner = 9
+        inside = {px[i, j] for i in range(x, x + w) for j in range(y, y + h)
+                  if not ((i - x < corner or x + w - 1 - i < corner)
+                          and (j - y < corner or y + h - 1 - j < corner))}
+        self.assertEqual(len(inside), 1, "the plate is not one colour")
+        for i, j in [(x - 1, y + h // 2), (x + w, y + h // 2), (x + w // 2, y - 1), (x + w // 2, y + h)]:
+            self.assertNotIn(px[i, j], inside, f"the plate reaches past ({i}, {j})")
 
     def test_winner_name_row_is_opaque(self):
         img = Image.open(path("gfx/gewinner.bmp")).convert("RGB")

@@ -269,28 +269,39 @@ class Game:
             os.remove(self.path(name))
 
     # The process.
-    def start(self, as_nobody=False, program="./data/MOX.exe", cwd=None, seed=None):
-        """Starts program, by default from the game folder; cwd another working directory;
-        seed the clock's time at start-up, which the game seeds its dice with."""
-        env = dict(os.environ, SDL_VIDEODRIVER="x11", DISPLAY=self.display,
-                   LSAN_OPTIONS=f"suppressions={self.tmp}/lsan.supp:print_suppressions=0")
-        env.pop("XAUTHORITY", None)
+    def start(self, as_nobody=False, program="./data/MOX.exe", cwd=None, prefix=(),
+              stdout=subprocess.PIPE, env=None, seed=None):
+        """Starts program, by default from the game folder; cwd another working directory.
+        prefix is a command that execs the program (prlimit, a shell that closes a
+        descriptor); stdout another descriptor for its standard output, whose lines the test
+        then reads itself; env more variables of its environment; seed the clock's time at
+        start-up, which the game seeds its dice with."""
+        # The scale of the desktop the tests run on must not reach the game unasked.
+        inherited = {name: value for name, value in os.environ.items()
+                     if name not in ("XAUTHORITY", "GDK_SCALE", "SDL12COMPAT_WINDOW_SCALING")}
+        env = dict(inherited, SDL_VIDEODRIVER="x11", DISPLAY=self.display,
+                   LSAN_OPTIONS=f"suppressions={self.tmp}/lsan.supp:print_suppressions=0",
+                   **(env or {}))
         if seed is not None:
-            if not os.path.isfile(os.environ.get("MOX_FIXED_CLOCK", "")):
+            clock = os.path.abspath(os.environ.get("MOX_FIXED_CLOCK", ""))
+            if not os.path.isfile(clock):
                 raise Failure("MOX_FIXED_CLOCK names no built clock library (CTest sets it)")
-            env.update(LD_PRELOAD=os.environ["MOX_FIXED_CLOCK"], MOX_FIXED_TIME=str(seed))
+            env.update(LD_PRELOAD=clock, MOX_FIXED_TIME=str(seed))
             # The sanitizer's runtime refuses to come after a preloaded library unless told
             # that the order is fine; the clock library has no sanitizer of its own.
             env["ASAN_OPTIONS"] = ":".join(filter(None, [env.get("ASAN_OPTIONS"),
                                                          "verify_asan_link_order=0"]))
-        command = [program]
+        command = list(prefix) + [program]
         if as_nobody:
             command = ["setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"] + command
         self.process = subprocess.Popen(command, cwd=cwd or self.folder, env=env,
-                                        stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                        stdin=subprocess.DEVNULL, stdout=stdout,
                                         stderr=subprocess.PIPE)
-        self._threads = [threading.Thread(target=pump, daemon=True)
-                         for pump in (self._pump_stdout, self._pump_stderr)]
+        pumps = (self._pump_stdout, self._pump_stderr) if self.process.stdout else (
+            self._pump_stderr,)
+        if not self.process.stdout:
+            self._queue.put(None)
+        self._threads = [threading.Thread(target=pump, daemon=True) for pump in pumps]
         for thread in self._threads:
             thread.start()
         return self
@@ -362,8 +373,9 @@ class Game:
             if self.process.poll() is None:
                 self.process.send_signal(signal.SIGKILL)
             self.wait()
-            self.process.stdout.close()
-            self.process.stderr.close()
+            for stream in (self.process.stdout, self.process.stderr):
+                if stream:
+                    stream.close()
         shutil.rmtree(self.tmp, ignore_errors=True)
 
     # The window.
@@ -445,9 +457,11 @@ def read_only_as_nobody(name):
 class GameTest(unittest.TestCase):
     """One X server per test class, one fresh game folder per game."""
 
+    SCREEN = "1024x768x24"
+
     @classmethod
     def setUpClass(cls):
-        cls.xvfb = Xvfb()
+        cls.xvfb = Xvfb(cls.SCREEN)
         cls.display = cls.xvfb.start()
         cls.art = Art.of(STAGE_DIR)
 

@@ -3,6 +3,7 @@ expected transcript, its clear error and exit code) in good time, never a crash 
 must leave every file as it was, data/log.txt only appended to."""
 
 import os
+import select
 import shutil
 import signal
 import stat
@@ -220,6 +221,15 @@ CASES = {
                                        ["data/coords-blau.dat", "data/coords-rot.dat",
                                         "data/player.dat"]],
         code=1, stderr=LOST_LOG.format("No such file or directory") + REFUSAL, log=None),
+    # Over the file-size limit (prlimit --fsize) a write raises SIGXFSZ, which would end the
+    # game; it must fail like a full disk instead, told once for both lost lines.
+    "log at the file-size limit": dict(
+        prepare=removing("data/coords-rot.dat", "data/coords-blau.dat"),
+        prefix=["prlimit", f"--fsize={len(EARLIER_LOG)}", "--"],
+        lines=replaced(read_failure("data/coords-rot.dat", not_found("data/coords-rot.dat") + "!"),
+                       "Daten aus data/coords-blau.dat erfolgreich eingelesen",
+                       not_found("data/coords-blau.dat") + "!"),
+        code=0, stderr=LOST_LOG.format("File too large"), log=UNCHANGED),
     "log that nobody may write": dict(
         prepare=both(removing("data/coords-rot.dat"), e2e.read_only_as_nobody("data/log.txt")),
         as_nobody=True,
@@ -314,6 +324,17 @@ STOP_CASES = {
 }
 
 
+# Ways the console may go astray. In each the game plays on (a roll, then a stop signal ends
+# it with exit code 0) and nothing lands in its log; reader_leaves: the reader of standard
+# output goes away after the first line, as `MOX.exe | head -1` does; prefix: a shell that
+# closes descriptors before it starts the game, as some desktops start programs.
+CONSOLE_CASES = {
+    "a console whose reader leaves after the first line": dict(reader_leaves=True),
+    "standard output closed": dict(prefix=["sh", "-c", 'exec "$0" >&-']),
+    "standard input, output and error closed": dict(prefix=["sh", "-c", 'exec "$0" <&- >&- 2>&-']),
+}
+
+
 def pairs(points):
     return "".join(f"{x} {y}\n" for x, y in points).encode()
 
@@ -369,6 +390,31 @@ class BadInput(e2e.GameTest):
                     self.assertEqual(game.lines[-len(e2e.SHUTDOWN_LINES) - len(want):
                                                 -len(e2e.SHUTDOWN_LINES)], want)
                 self.assertEqual(game.stderr, b"")
+                self.assertEqual(self.files(game), before)
+
+    def test_lost_console(self):
+        for name, case in CONSOLE_CASES.items():
+            with self.subTest(name):
+                game = self.game()
+                game.write("data/log.txt", EARLIER_LOG)
+                before = self.files(game)
+                if case.get("reader_leaves"):
+                    read_end, write_end = os.pipe()
+                    game.start(stdout=write_end)
+                    os.close(write_end)
+                    with os.fdopen(read_end, "rb") as console:
+                        self.assertTrue(select.select([console], [], [], e2e.LINE_TIMEOUT)[0])
+                        self.assertEqual(console.readline(), b"Log-Datei geladen\n")
+                else:
+                    game.start(prefix=case["prefix"])
+                game.window()
+                game.click(e2e.DIE_BUTTON)
+                # Well into the roll, whose lines go nowhere.
+                time.sleep(0.5 * SLOWNESS)
+                game.process.send_signal(signal.SIGTERM)
+                self.assertEqual(game.wait(), 0, game.stderr)
+                self.assertEqual(game.stderr, b"")
+                self.assertEqual(game.read("data/log.txt"), EARLIER_LOG)
                 self.assertEqual(self.files(game), before)
 
     def test_log_on_a_full_filesystem(self):
@@ -428,7 +474,7 @@ class BadInput(e2e.GameTest):
     def run_in_window(self, game, case):
         reader = FifoReader(game.path(case["fifo_reader"])) if "fifo_reader" in case else None
         started = time.monotonic()
-        game.start(as_nobody=case.get("as_nobody", False))
+        game.start(as_nobody=case.get("as_nobody", False), prefix=case.get("prefix", ()))
         game.expect(case["lines"][:READER_LINES])
         self.assertLess(time.monotonic() - started, READ_SECONDS)
         game.expect(case["lines"][READER_LINES:])

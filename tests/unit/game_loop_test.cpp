@@ -1,9 +1,11 @@
 // The loop: events of a pass, the end menu, a new game, and the frame and winner overlay.
 #include "board_data.h"
+#include "board_queries.h"
 #include "drain_clicks.h"
 #include "frames.h"
 #include "game_loop.h"
 #include "sdl_fixture.h"
+#include "sprites.h"
 
 #include <gtest/gtest.h>
 
@@ -226,6 +228,9 @@ TEST_F(Loop, TheWinnersNameIsCentredGlyphByGlyph)
         {"Berta", {1, 4, 17, 19, 0, 0}, {340, 370, 400, 430, 460}},
         {"B", {1, 0}, {400}},
         {"", {0}, {}},
+        // The longest name the plate holds at full size.
+        {"Annemarie Kurz", {0, 13, 13, 4, 12, 0, 17, 8, 4, 32, 10, 20, 17, 25, 0},
+         {190, 220, 250, 280, 310, 340, 370, 400, 430, 460, 490, 520, 550, 580}},
     };
     s.player2Won = true;
     for (const auto& c : cases) {
@@ -281,6 +286,76 @@ TEST_F(Loop, EachWinnersNameComesFromThatPlayersSheet)
         EXPECT_TRUE(rectIs(p.screen, 150, 105, 499, 195, winnerPicture));
         EXPECT_TRUE(rectIs(p.screen, 150, 330, 499, 164, winnerPicture));
     }
+}
+
+// The letters of a name as the player reader leaves them.
+std::vector<int32_t> lettersOf(const std::string& name)
+{
+    std::vector<int32_t> letters;
+    for (char byte : name)
+        letters.push_back(letterIndex(byte));
+    letters.push_back(0);
+    return letters;
+}
+
+TEST_F(Loop, ALetterWithoutAGlyphShowsTheQuestionMarkInTheWinnersName)
+{
+    GameState& s = game.state;
+    Pictures& p = s.pictures;
+    for (int column = 0; column < 128; ++column)
+        fillRect(p.player1Sheet, column * 30, 0, 30, 30, rgb(Uint8(column), 100, 0));
+    player1Name = "Strau\xdf";
+    player1Letters = lettersOf(player1Name);
+    s.player1Won = true;
+    drawWinnerOverlay(s);
+    const int shown[] = {'S' - 'A', 't' - 'a', 'r' - 'a', 'a' - 'a', 'u' - 'a', '?'};
+    for (int i = 0; i < 6; ++i)
+        EXPECT_TRUE(rectIs(p.screen, 310 + 30 * i, 300, 30, 30, rgb(Uint8(shown[i]), 100, 0))) << i;
+}
+
+// However long, a name stays on the plate of the winner picture, every letter showing in
+// order; what lies outside the plate is the winner picture's alone.
+TEST_F(Loop, ALongWinnersNameStaysWholeOnThePlate)
+{
+    GameState& s = game.state;
+    Pictures& p = s.pictures;
+    const Uint32 picture = rgb(50, 50, 50);
+    SDL_FillRect(p.winnerImage, nullptr, picture);
+    for (int column = 0; column < 128; ++column)
+        fillRect(p.player1Sheet, column * 30, 0, 30, 30, rgb(Uint8(column), 0, 200));
+    SDL_Surface* alone = newSurface(800, 600);
+    drawWinner(alone, p.winnerImage);
+    s.player1Won = true;
+    const Area plate = kNamePlate;
+    for (std::string name : {"Annemarie Bauers", "Maximilian Schmidt", "Maximilian Schmidt-Strauss",
+                             "Maximiliane Charlotte Friederike Schwarzenberg"}) {
+        SCOPED_TRACE(name);
+        player1Name = name;
+        player1Letters = lettersOf(name);
+        SDL_FillRect(p.screen, nullptr, 0);
+        drawWinnerOverlay(s);
+        for (int y = 0; y < 600; ++y)
+            for (int x = 0; x < 800; ++x) {
+                bool onPlate = x >= plate.x && x < plate.x + plate.width && y >= plate.y &&
+                               y < plate.y + plate.height;
+                if (!onPlate) {
+                    ASSERT_EQ(pixelAt(p.screen, x, y), pixelAt(alone, x, y)) << x << "," << y;
+                }
+            }
+        // Across the middle of the chips, the colours met are the letters' glyphs in order.
+        std::vector<Uint32> want, seen;
+        for (int32_t letter : player1Letters)
+            if (want.empty() || want.back() != rgb(Uint8(letter), 0, 200))
+                want.push_back(rgb(Uint8(letter), 0, 200));
+        want.pop_back();  // the final 0
+        for (int x = plate.x; x < plate.x + plate.width; ++x) {
+            Uint32 colour = pixelAt(p.screen, x, 314);
+            if (colour != picture && (seen.empty() || seen.back() != colour))
+                seen.push_back(colour);
+        }
+        EXPECT_EQ(seen, want);
+    }
+    SDL_FreeSurface(alone);
 }
 
 } // namespace

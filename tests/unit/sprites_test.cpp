@@ -171,6 +171,36 @@ TEST_F(Drawing, TheWinnerPictureIsCutTo499By389)
     SDL_FreeSurface(winner);
 }
 
+// A shrunk chip keeps its transparent outline: a pixel is the colour where at least half of
+// what it covers is opaque. A cell with a 5-pixel key border round a 20 x 20 colour, halved,
+// shows the colour on 11 x 11 pixels but their corners, which cover a quarter of it.
+TEST_F(Drawing, AShrunkGlyphKeepsItsColourAndItsTransparentOutline)
+{
+    const Uint32 key = rgb(0, 0, 50);
+    SDL_Surface* glyphs = gridSheet(30, 30, 4, 1);
+    for (int c = 0; c < 4; ++c) {
+        fillRect(glyphs, c * 30, 0, 30, 30, key);
+        fillRect(glyphs, c * 30 + 5, 5, 20, 20, cellColour(c, 0));
+    }
+    SDL_SetColorKey(glyphs, SDL_SRCCOLORKEY | SDL_RLEACCEL, key);
+    SDL_Surface* shrunk = shrinkGlyphs(glyphs, 15);
+    ASSERT_NE(shrunk, nullptr);
+    EXPECT_EQ(shrunk->w, 60);
+    drawShrunkGlyph(target, shrunk, 15, 100, 100, 2);
+    const Uint32 colour = cellColour(2, 0);
+    EXPECT_TRUE(rectIs(target, 103, 102, 9, 11, colour));
+    EXPECT_TRUE(rectIs(target, 102, 103, 11, 9, colour));
+    for (auto [x, y] : {std::pair{102, 102}, {112, 102}, {102, 112}, {112, 112}})
+        EXPECT_EQ(pixelAt(target, x, y), blank) << x << "," << y;
+    EXPECT_TRUE(rectIs(target, 100, 100, 15, 2, blank));
+    EXPECT_TRUE(rectIs(target, 100, 113, 15, 2, blank));
+    EXPECT_TRUE(rectIs(target, 100, 100, 2, 15, blank));
+    EXPECT_TRUE(rectIs(target, 113, 100, 2, 15, blank));
+    EXPECT_EQ(shrinkGlyphs(glyphs, 30), nullptr);
+    SDL_FreeSurface(shrunk);
+    SDL_FreeSurface(glyphs);
+}
+
 class Loaders : public testing::Test {
 protected:
     ScratchGameFolder folder;
