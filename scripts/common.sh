@@ -16,6 +16,12 @@ MOX_PACKAGES=(
   desktop-file-utils appstream lintian dpkg-dev file
 )
 
+# The browser build (scripts/web.sh) and its tests (tests/web/run.sh) only; the native build,
+# its tests and scripts/run.sh need none of these. npm comes with the machine's Node.js where
+# that is not Debian's, so tests/web/run.sh adds it only when missing.
+MOX_WEB_BUILD_PACKAGES=(emscripten cmake python3 python3-pil)
+MOX_WEB_TEST_PACKAGES=(chromium nodejs)
+
 mox_install_packages() {
   local missing=()
   local pkg
