@@ -51,6 +51,7 @@
     });
     next = { canvas, module };
   }
+  status.nextGame = () => next.module;
 
   function namesEntered() {
     return name1.value.length > 0 && name2.value.length > 0;
