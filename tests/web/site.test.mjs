@@ -5,6 +5,7 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync, cpSync } from 'node:fs';
+import { gzipSync } from 'node:zlib';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { chromium } from 'playwright-core';
@@ -12,6 +13,7 @@ import { chromium } from 'playwright-core';
 const SITE = process.env.MOX_SITE_URL;
 const REFERENCE = process.env.MOX_WEB_REFERENCE;  // the native web_reference tool
 const GAME_FOLDER = process.env.MOX_GAME_FOLDER;  // the native staged game folder
+const SITE_FOLDER = process.env.MOX_SITE_FOLDER;
 // 2026-01-01 00:00:06 UTC: with this time as the seed the first game has a blue field
 // (player 1's first roll), a red field, and player 1 winning after seven rolls.
 const SEEDED = Date.UTC(2026, 0, 1, 0, 0, 6);
@@ -248,4 +250,11 @@ test('a second visit without a network starts the game from the kept site', asyn
   await startGame(page);
   assert.ok((await lines(page)).includes('map.JPG geladen'));
   await context.close();
+});
+
+test('everything the first frame needs stays under 600 KB gzipped', () => {
+  const files = ['index.html', 'page.css', 'page.js', 'mox.js', 'mox.wasm', 'mox.data', 'background.png',
+                 'mox-48.png', 'manifest.webmanifest', 'sw.js'];
+  const total = files.reduce((sum, name) => sum + gzipSync(readFileSync(path.join(SITE_FOLDER, name)), { level: 9 }).length, 0);
+  assert.ok(total < 600 * 1024, `${Math.round(total / 1024)} KB`);
 });

@@ -24,6 +24,7 @@
   function say(line, kind) {
     const row = document.createElement('div');
     row.textContent = line;
+    row.dataset.at = performance.now().toFixed(1);  // for the bench's roll timing
     if (kind) row.className = kind;
     transcript.appendChild(row);
     transcript.scrollTop = transcript.scrollHeight;
