@@ -70,6 +70,23 @@ var MoxSdlOverrides = {
   $lockSurfaceOfEmulation: LibraryManager.library.SDL_LockSurface,
   $lockSurfaceOfEmulation__deps: LibraryManager.library.SDL_LockSurface__deps || [],
 
+  // Each pause is a browser timer, which fires late by a millisecond or more (at least 4 ms
+  // once timers nest); over the 180 pauses of a roll that would add a fifth. The next pause
+  // is shortened by the last one's lateness, so that a run of pauses lasts as on the desktop.
+  SDL_Delay__deps: ['$SDL', '$safeSetTimeout'],
+  SDL_Delay: function(ms) {
+    Asyncify.handleSleep(function(wakeUp) {
+      var wanted = Math.max(0, ms - (SDL.pauseLateness || 0));
+      var wakeAt = performance.now() + wanted;
+      safeSetTimeout(function() {
+        var late = performance.now() - wakeAt;
+        // A page in the background or a busy machine is a stall, not a late timer.
+        SDL.pauseLateness = late > 0 && late < 50 ? late : 0;
+        wakeUp();
+      }, wanted);
+    });
+  },
+
   // The screen is the page's canvas, so every drawing is shown already; the page only learns
   // that a whole frame is complete.
   SDL_UpdateRect: function(surf, x, y, w, h) {

@@ -19,10 +19,17 @@ async function fresh() {
 
 async function gameFirstFrame() {
   const { context, page } = await fresh();
+  // The names typed and the game started as soon as the dialog is there, without the
+  // round trips of driving the page from here.
+  await page.addInitScript(() => window.addEventListener('DOMContentLoaded', () => {
+    for (const [id, name] of [['c1003', 'Anna'], ['c1004', 'Bert']]) {
+      const field = document.getElementById(id);
+      field.value = name;
+      field.dispatchEvent(new Event('input'));
+    }
+    document.getElementById('c1005').click();
+  }));
   await page.goto(base + 'site/');
-  await page.getByLabel('Name - Spieler 1:').fill('Anna');
-  await page.getByLabel('Name - Spieler 2:').fill('Bert');
-  await page.getByRole('button', { name: 'Spiel starten' }).click();
   const at = await page.waitForFunction(() => window.mox.firstFrameAt).then((h) => h.jsonValue());
   // One roll: from "wuerfeln..." to its result, as the game prints them.
   const box = await page.locator('#board canvas').boundingBox();
