@@ -54,7 +54,7 @@ def main(argv):
                                "--directory", served], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     xvfb = xharness.Xvfb()
     xvfb.start()
-    figures = {"game": [], "floor": [], "roll": [], "native_roll": []}
+    figures = {"game": [], "floor": [], "roll": [], "native_roll": [], "scripts": [], "main": []}
     try:
         time.sleep(0.5)
         for _ in range(rounds):
@@ -73,6 +73,8 @@ def main(argv):
                                                    median["floor"], median["game"] / median["floor"], "<= 1.25x"))
     print("%-40s %8.0f ms %8.0f ms %6.2fx %8s" % ("one roll, page against native game", median["roll"],
                                                    median["native_roll"], median["roll"] / median["native_roll"], "<= 1.05x"))
+    print("the page's path: scripts run at %.0f ms, the game's main starts at %.0f ms, its first frame at %.0f ms"
+          % (median["scripts"], median["main"], median["game"]))
     print("runs: " + json.dumps({k: [round(v) for v in vs] for k, vs in figures.items()}))
     return 0
 

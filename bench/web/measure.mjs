@@ -31,6 +31,11 @@ async function gameFirstFrame() {
   }));
   await page.goto(base + 'site/');
   const at = await page.waitForFunction(() => window.mox.firstFrameAt).then((h) => h.jsonValue());
+  // Where the time goes: the page's scripts run, the game's main starts.
+  const parts = await page.evaluate(() => ({
+    scripts: performance.getEntriesByType('navigation')[0].domContentLoadedEventEnd,
+    main: Number(document.querySelector('[role=log] > div').dataset.at),
+  }));
   // One roll: from "wuerfeln..." to its result, as the game prints them.
   const box = await page.locator('#board canvas').boundingBox();
   await page.mouse.click(box.x + 680 * box.width / 800, box.y + 240 * box.height / 600);
@@ -42,7 +47,7 @@ async function gameFirstFrame() {
     return end.dataset.at - start.dataset.at;
   });
   await context.close();
-  return { at, roll };
+  return { at, roll, ...parts };
 }
 
 async function floorFirstFrame() {
@@ -53,11 +58,13 @@ async function floorFirstFrame() {
   return at;
 }
 
-const result = { game: [], floor: [], roll: [] };
+const result = { game: [], floor: [], roll: [], scripts: [], main: [] };
 for (let i = 0; i < rounds; i++) {
   const game = await gameFirstFrame();
   result.game.push(game.at);
   result.roll.push(game.roll);
+  result.scripts.push(game.scripts);
+  result.main.push(game.main);
   result.floor.push(await floorFirstFrame());
 }
 await browser.close();
