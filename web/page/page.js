@@ -81,8 +81,9 @@
     const { canvas, module: pending } = next;
     const module = await pending;
     module.FS.chdir(module.gameFolder);
-    const written = module.ccall('moxWritePlayerFile', 'number', ['string', 'string', 'string'],
-                                 ['data/player.dat', name1.value, name2.value]);
+    // Async: the file's fsync waits for the browser's storage.
+    const written = await module.ccall('moxWritePlayerFile', 'number', ['string', 'string', 'string'],
+                                       ['data/player.dat', name1.value, name2.value], { async: true });
     if (!written) {
       status.running = false;
       fail('Fehler beim Erstellen der Spieler');
