@@ -106,7 +106,7 @@ async function clickBoard(page, x, y) {
   await page.mouse.click(p.x, p.y);
 }
 
-test('Spiel starten is enabled exactly while both names hold a character; Enter starts nothing', async () => {
+test('the dialog: Spiel starten enabled exactly while both names hold a character, Enter starts nothing, the about box', async () => {
   const { context, page } = await openPage();
   await page.goto(SITE);
   await assert.doesNotReject(page.getByRole('heading', { name: 'MOX ~ Das Tolomax' }).waitFor());
@@ -123,6 +123,13 @@ test('Spiel starten is enabled exactly while both names hold a character; Enter 
   await page.waitForTimeout(300);
   assert.equal(await page.locator('#launcher').isVisible(), true);
   assert.deepEqual(await lines(page), []);
+  // The window menu on a right click, and its about box.
+  await page.locator('#launcher .client').click({ button: 'right', position: { x: 20, y: 20 } });
+  await page.getByRole('menuitem', { name: 'Info über MOX_Start...' }).click();
+  const about = page.getByRole('dialog', { name: 'Info über MOX_Start' });
+  await assert.doesNotReject(about.getByText('MOX_Start Version 1.0.0.1').waitFor());
+  await about.getByRole('button', { name: 'OK' }).click();
+  await about.waitFor({ state: 'hidden' });
   await context.close();
 });
 
