@@ -79,7 +79,17 @@
     if (!namesEntered() || status.running) return;
     status.running = true;
     const { canvas, module: pending } = next;
-    const module = await pending;
+    let module;
+    try {
+      module = await pending;
+    } catch (error) {
+      // The game's files could not be loaded (offline before the first whole visit, say);
+      // a fresh attempt is made for the next click.
+      status.running = false;
+      prepareGame();
+      fail('Das Spiel konnte nicht geladen werden: ' + error);
+      return;
+    }
     module.FS.chdir(module.gameFolder);
     // Async: the file's fsync waits for the browser's storage.
     const written = await module.ccall('moxWritePlayerFile', 'number', ['string', 'string', 'string'],
