@@ -51,7 +51,9 @@ async function waitForLine(page, text, count = 1) {
 async function startGame(page, first = 'Anna', second = 'Bert') {
   await page.getByLabel('Name - Spieler 1:').fill(first);
   await page.getByLabel('Name - Spieler 2:').fill(second);
+  const games = await page.evaluate(() => window.mox.games);
   await page.getByRole('button', { name: 'Spiel starten' }).click();
+  await page.waitForFunction((before) => window.mox.games > before, games);
   await waitForLine(page, 'Start');
   await page.waitForFunction(() => window.mox.frames > 0);
 }

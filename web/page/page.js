@@ -17,7 +17,7 @@
   const quitButton = $('c1000');
 
   // What tests and the bench read: the frames the game has shown and when the first came.
-  const status = (window.mox = { frames: 0, firstFrameAt: null, running: false, exitCode: null });
+  const status = (window.mox = { games: 0, frames: 0, firstFrameAt: null, running: false, exitCode: null });
 
   let next = null;  // the module of the next game, loading while the dialog is shown
 
@@ -108,6 +108,7 @@
     showOnly(board);
     canvas.focus();
     status.module = module;
+    status.games++;
     module.callMain([]);
   }
 
