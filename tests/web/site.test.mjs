@@ -248,10 +248,15 @@ test('data/player.dat and data/log.txt are still there after a reload', async ()
   await context.close();
 });
 
-test('a second visit without a network starts the game from the kept site', async () => {
+test('the site installs as an app, and a second visit without a network starts the game', async () => {
   const { context, page } = await openPage();
   await page.goto(SITE);
   await page.evaluate(() => navigator.serviceWorker.ready);
+  // A test browser's profile is a private one, which is all that keeps it from offering it.
+  const cdp = await context.newCDPSession(page);
+  const { installabilityErrors } = await cdp.send('Page.getInstallabilityErrors');
+  assert.deepEqual(installabilityErrors.map((e) => e.errorId).filter((id) => id !== 'in-incognito'), []);
+  assert.deepEqual((await cdp.send('Page.getAppManifest')).errors, []);
   await page.reload();
   await page.waitForFunction(() => navigator.serviceWorker.controller !== null);
   await context.setOffline(true);
