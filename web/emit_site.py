@@ -56,23 +56,29 @@ def label_for(control, edits):
     return None
 
 
+def control_ids(names):
+    """Each control's element id: its name in launcher/resource.h."""
+    return {value: name for name, value in names.items() if name.startswith("IDC_")}
+
+
 def controls_html(dialog, names):
     disabled = names["WS_DISABLED"]
+    ids = control_ids(names)
     edits = [c for c in dialog["controls"] if c[0] == "Edit"]
     out = []
     for control in dialog["controls"]:
         kind, label, res, x, y, cx, cy, style = control
         where = box(x, y, cx, cy)
         if kind == "Edit":
-            out.append('<input type="text" id="c%d" style="%s" autocomplete="off" spellcheck="false">' % (res, where))
+            out.append('<input type="text" id="%s" style="%s" autocomplete="off" spellcheck="false">' % (ids[res], where))
         elif kind == "Button":
-            out.append('<button type="button" id="c%d" style="%s"%s>%s</button>' % (
-                res, where, " disabled" if style & disabled else "", html.escape(text(label))))
+            out.append('<button type="button" id="%s" style="%s"%s>%s</button>' % (
+                ids[res], where, " disabled" if style & disabled else "", html.escape(text(label))))
         else:
             target = label_for(control, edits)
-            tag = 'label for="c%d"' % target if target else "span"
-            out.append('<%s class="text" id="c%d" style="%s">%s</%s>' % (
-                tag, res, where, html.escape(text(label)), tag.split()[0]))
+            tag = 'label for="%s"' % ids[target] if target else "span"
+            out.append('<%s class="text" id="%s" style="%s">%s</%s>' % (
+                tag, ids.get(res, "c%d" % res), where, html.escape(text(label)), tag.split()[0]))
     return "\n      ".join(out)
 
 

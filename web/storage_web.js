@@ -28,3 +28,5 @@ Module['saveGameFolder'] = function(done) {
   FS.syncfs(false, function(error) { if (done) done(error); });
 };
 Module['gameFolder'] = MOX_FOLDER;
+// The game finds its folder from the path it was started by, as on the desktop.
+Module['thisProgram'] = MOX_DATA + '/MOX.exe';

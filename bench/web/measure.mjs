@@ -22,12 +22,12 @@ async function gameFirstFrame() {
   // The names typed and the game started as soon as the dialog is there, without the
   // round trips of driving the page from here.
   await page.addInitScript(() => window.addEventListener('DOMContentLoaded', () => {
-    for (const [id, name] of [['c1003', 'Anna'], ['c1004', 'Bert']]) {
+    for (const [id, name] of [['IDC_PLAYER1_NAME', 'Anna'], ['IDC_PLAYER2_NAME', 'Bert']]) {
       const field = document.getElementById(id);
       field.value = name;
       field.dispatchEvent(new Event('input'));
     }
-    document.getElementById('c1005').click();
+    document.getElementById('IDC_START_GAME').click();
   }));
   await page.goto(base + 'site/');
   const at = await page.waitForFunction(() => window.mox.firstFrameAt).then((h) => h.jsonValue());

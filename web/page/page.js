@@ -10,11 +10,11 @@
   const board = $('board');
   const transcript = $('transcript');
   const menu = $('window-menu');
-  // The controls by their resource ids (launcher/resource.h).
-  const name1 = $('c1003');
-  const name2 = $('c1004');
-  const startButton = $('c1005');
-  const quitButton = $('c1000');
+  // The controls by their names in launcher/resource.h.
+  const name1 = $('IDC_PLAYER1_NAME');
+  const name2 = $('IDC_PLAYER2_NAME');
+  const startButton = $('IDC_START_GAME');
+  const quitButton = $('IDC_QUIT');
 
   // What tests and the bench read: the frames the game has shown and when the first came.
   const status = (window.mox = { games: 0, frames: 0, firstFrameAt: null, running: false, exitCode: null });
@@ -41,7 +41,6 @@
     const module = createMox({
       canvas: canvas,
       keyboardListeningElement: canvas,
-      thisProgram: '/mox/data/MOX.exe',
       noInitialRun: true,
       print: (line) => say(line),
       printErr: (line) => say(line, 'error'),
