@@ -42,6 +42,11 @@
       canvas: canvas,
       keyboardListeningElement: canvas,
       noInitialRun: true,
+      instantiateWasm: (imports, receive) => {
+        window.moxCompiled.then((compiled) => WebAssembly.instantiate(compiled, imports))
+          .then((instance) => receive(instance));
+        return {};
+      },
       print: (line) => say(line),
       printErr: (line) => say(line, 'error'),
       onFrame: () => {
