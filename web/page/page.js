@@ -103,7 +103,9 @@
       fail('Fehler beim Erstellen der Spieler');
       return;
     }
-    await new Promise((done) => module.saveGameFolder(done));
+    // The file reached the storage with its fsync, as the launcher's reaches the disk; its
+    // rename into place follows there while the game starts.
+    module.saveGameFolder();
     transcript.textContent = '';
     status.frames = 0;
     status.firstFrameAt = null;
