@@ -97,10 +97,15 @@ async function diceSoFar(page) {
   return (await lines(page)).map((l) => /^Es wurde eine (\d) gewuerfelt$/.exec(l)).filter(Boolean).map((m) => Number(m[1]));
 }
 
-// A click at a board pixel, through the board's scaled size on the page.
+// Where a board pixel is seen on the page: the middle of its scaled square, inside any
+// border the canvas may have.
 async function boardPoint(page, x, y) {
-  const box = await page.locator('#board canvas').boundingBox();
-  return { x: box.x + (x + 0.5) * box.width / 800, y: box.y + (y + 0.5) * box.height / 600 };
+  const shown = await page.locator('#board canvas').evaluate((canvas) => {
+    const box = canvas.getBoundingClientRect();
+    return { x: box.left + canvas.clientLeft, y: box.top + canvas.clientTop,
+             width: canvas.clientWidth, height: canvas.clientHeight };
+  });
+  return { x: shown.x + (x + 0.5) * shown.width / 800, y: shown.y + (y + 0.5) * shown.height / 600 };
 }
 
 async function clickBoard(page, x, y) {
