@@ -53,7 +53,8 @@ void drawName(const Pictures& p, int32_t player, const std::string& name,
     const int32_t columns = sheet->w / kGlyphCells.width;
     const NameChips chips = nameChips(length);
     // Without memory for the smaller copy the chips are drawn at full size, overlapping.
-    SDL_Surface* shrunk = chips.size < kGlyphCells.width ? shrinkGlyphs(sheet, chips.size)
+    SDL_Surface* shrunk = chips.size < kGlyphCells.width ? shrinkGlyphs(sheet, chips.size,
+                                                                      keyColour(sheet->format))
                                                          : nullptr;
     for (int64_t i = 0; i < length; ++i) {
         // A byte without a glyph (ß) shows "?", as on the piece.

@@ -34,15 +34,20 @@ const char* fileName(const char* path)
 
 } // namespace
 
+Uint32 keyColour(const SDL_PixelFormat* format)
+{
+    // Dark navy, which no artwork uses.
+    return SDL_MapRGB(format, 0, 0, 50);
+}
+
 void loadPictures(Pictures& pictures)
 {
     for (const PictureFile& file : kPictureFiles) {
         pictures.*file.slot = file.load(file.path);
         printLine(std::string(fileName(file.path)) + " geladen");
     }
-    // The key colour: dark navy, which no artwork uses, marks the sheets' transparent pixels.
     // Run-length encoding the sheets makes every later copy of them skip those pixels cheaply.
-    Uint32 colourKey = SDL_MapRGB(pictures.screen->format, 0, 0, 50);
+    const Uint32 colourKey = keyColour(pictures.screen->format);
     for (const PictureFile& file : kPictureFiles)
         if (file.colourKey == keyed)
             SDL_SetColorKey(pictures.*file.slot, SDL_SRCCOLORKEY | SDL_RLEACCEL, colourKey);

@@ -24,6 +24,9 @@ struct Pictures {
 // A picture that cannot be loaded ends the process (see loadImage).
 void loadPictures(Pictures& pictures);
 
+// The colour that marks the sheets' transparent pixels, in format.
+Uint32 keyColour(const SDL_PixelFormat* format);
+
 // Called at shutdown: frees the pictures in the order they were loaded, printing
 // "Speicher freigeben (<name>)" after each.
 void freePictures(Pictures& pictures);

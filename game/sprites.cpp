@@ -289,8 +289,7 @@ void setPixel(SDL_Surface* s, int x, int y, Uint32 value)
 
 // Pixel (x, y) of a size x size cell: the mean of the opaque pixels of the 30 x 30 cell at
 // cellX that it covers, or the key where they are fewer than half.
-Uint32 shrunkPixel(const SDL_Surface* sheet, bool keyed, Uint32 key, int cellX, int size, int x,
-                   int y)
+Uint32 shrunkPixel(const SDL_Surface* sheet, Uint32 key, int cellX, int size, int x, int y)
 {
     const int cell = kGlyphCells.width;
     int x0 = x * cell / size, x1 = std::max((x + 1) * cell / size, x0 + 1);
@@ -299,7 +298,7 @@ Uint32 shrunkPixel(const SDL_Surface* sheet, bool keyed, Uint32 key, int cellX, 
     for (int sy = y0; sy < y1; ++sy)
         for (int sx = x0; sx < x1; ++sx) {
             Uint32 value = pixelOf(sheet, cellX + sx, sy);
-            if (keyed && value == key)
+            if (value == key || (sheet->format->Amask && !(value & sheet->format->Amask)))
                 continue;
             Uint8 pr, pg, pb;
             SDL_GetRGB(value, sheet->format, &pr, &pg, &pb);
@@ -310,12 +309,12 @@ Uint32 shrunkPixel(const SDL_Surface* sheet, bool keyed, Uint32 key, int cellX, 
     Uint32 mean = SDL_MapRGB(sheet->format, Uint8(r / opaque), Uint8(g / opaque),
                              Uint8(b / opaque));
     // A mean that hits the key exactly must not turn transparent.
-    return keyed && mean == key ? mean ^ 1 : mean;
+    return mean == key ? mean ^ 1 : mean;
 }
 
 } // namespace
 
-SDL_Surface* shrinkGlyphs(SDL_Surface* sheet, int32_t size)
+SDL_Surface* shrinkGlyphs(SDL_Surface* sheet, int32_t size, Uint32 key)
 {
     const int cell = kGlyphCells.width;
     const int columns = sheet->w / cell;
@@ -329,8 +328,6 @@ SDL_Surface* shrinkGlyphs(SDL_Surface* sheet, int32_t size)
         return nullptr;
     if (f->palette)
         SDL_SetColors(glyphs, f->palette->colors, 0, f->palette->ncolors);
-    const bool keyed = sheet->flags & SDL_SRCCOLORKEY;
-    const Uint32 key = f->colorkey;
     if (SDL_LockSurface(sheet) != 0) {
         SDL_FreeSurface(glyphs);
         return nullptr;
@@ -340,11 +337,10 @@ SDL_Surface* shrinkGlyphs(SDL_Surface* sheet, int32_t size)
         for (int y = 0; y < size; ++y)
             for (int x = 0; x < size; ++x)
                 setPixel(glyphs, column * size + x, y,
-                         shrunkPixel(sheet, keyed, key, column * cell, size, x, y));
+                         shrunkPixel(sheet, key, column * cell, size, x, y));
     SDL_UnlockSurface(glyphs);
     SDL_UnlockSurface(sheet);
-    if (keyed)
-        SDL_SetColorKey(glyphs, SDL_SRCCOLORKEY, key);
+    SDL_SetColorKey(glyphs, SDL_SRCCOLORKEY, key);
     return glyphs;
 }
 

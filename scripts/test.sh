@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Installs whatever of scripts/packages.txt is missing, then builds and runs the whole test
-# suite twice: as shipped, and with AddressSanitizer and UndefinedBehaviorSanitizer.
+# suite twice: as shipped, and with AddressSanitizer and UndefinedBehaviorSanitizer; then the
+# browser build in Chromium.
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
-mox_install_packages all
+# Every group but web-npm, which tests/web/run.sh asks for only where Node.js came without npm.
+mox_install_packages build run package art test web-build web-test
 
 status=0
 for variant in build build-asan; do
@@ -14,4 +16,6 @@ for variant in build build-asan; do
   mox_build "$variant" "${extra[@]}"
   (cd "$MOX_ROOT/$variant" && ctest --output-on-failure -j 2) || status=1
 done
+echo "== web"
+"$MOX_ROOT/tests/web/run.sh" "$MOX_ROOT/build" || status=1
 exit $status

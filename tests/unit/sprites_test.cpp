@@ -183,7 +183,7 @@ TEST_F(Drawing, AShrunkGlyphKeepsItsColourAndItsTransparentOutline)
         fillRect(glyphs, c * 30 + 5, 5, 20, 20, cellColour(c, 0));
     }
     SDL_SetColorKey(glyphs, SDL_SRCCOLORKEY | SDL_RLEACCEL, key);
-    SDL_Surface* shrunk = shrinkGlyphs(glyphs, 15);
+    SDL_Surface* shrunk = shrinkGlyphs(glyphs, 15, key);
     ASSERT_NE(shrunk, nullptr);
     EXPECT_EQ(shrunk->w, 60);
     drawShrunkGlyph(target, shrunk, 15, 100, 100, 2);
@@ -196,7 +196,7 @@ TEST_F(Drawing, AShrunkGlyphKeepsItsColourAndItsTransparentOutline)
     EXPECT_TRUE(rectIs(target, 100, 113, 15, 2, blank));
     EXPECT_TRUE(rectIs(target, 100, 100, 2, 15, blank));
     EXPECT_TRUE(rectIs(target, 113, 100, 2, 15, blank));
-    EXPECT_EQ(shrinkGlyphs(glyphs, 30), nullptr);
+    EXPECT_EQ(shrinkGlyphs(glyphs, 30, key), nullptr);
     SDL_FreeSurface(shrunk);
     SDL_FreeSurface(glyphs);
 }

@@ -1,0 +1,279 @@
+// The browser build in Debian's Chromium: the launcher page, the game against the native
+// game's frames, input on a scaled board, the files in browser storage and the offline start.
+// Run by run.sh, which serves the site and passes its address and the native reference tool.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { mkdtempSync, readFileSync, rmSync, cpSync } from 'node:fs';
+import { gzipSync } from 'node:zlib';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
+import { chromium } from 'playwright-core';
+
+const SITE = process.env.MOX_SITE_URL;
+const REFERENCE = process.env.MOX_WEB_REFERENCE;  // the native web_reference tool
+const GAME_FOLDER = process.env.MOX_GAME_FOLDER;  // the native staged game folder
+const SITE_FOLDER = process.env.MOX_SITE_FOLDER;
+// 2026-01-01 00:00:06 UTC: with this time as the seed the first game has a blue field
+// (player 1's first roll), a red field, and player 1 winning after seven rolls.
+const SEEDED = Date.UTC(2026, 0, 1, 0, 0, 6);
+const ROLL_AND_EFFECTS_MS = 4000;  // a roll 1.1 s, a field effect 2.7 s
+const DIE_BUTTON = { x: 635, y: 198, w: 94, h: 88 };  // game/board_layout.h
+const NEW_GAME = { x: 339, y: 459 };
+
+let browser;
+before(async () => {
+  browser = await chromium.launch({
+    executablePath: '/usr/bin/chromium',
+    args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
+           '--disable-background-networking', '--disable-component-update', '--disable-sync'],
+  });
+});
+after(async () => browser && browser.close());
+
+async function openPage(options = {}) {
+  const context = await browser.newContext({ viewport: { width: 1280, height: 800 }, ...options });
+  const page = await context.newPage();
+  page.on('pageerror', (e) => console.error('page error:', e.message));
+  return { context, page };
+}
+
+function lines(page) {
+  return page.locator('[role="log"]').innerText().then((t) => t.split('\n').filter(Boolean));
+}
+
+async function waitForLine(page, text, count = 1) {
+  await page.waitForFunction(([t, n]) =>
+    [...document.querySelectorAll('[role="log"] > div')].filter((d) => d.textContent === t).length >= n,
+    [text, count], { timeout: 20000 });
+}
+
+async function startGame(page, first = 'Anna', second = 'Bert') {
+  await page.getByLabel('Name - Spieler 1:').fill(first);
+  await page.getByLabel('Name - Spieler 2:').fill(second);
+  const games = await page.evaluate(() => window.mox.games);
+  await page.getByRole('button', { name: 'Spiel starten' }).click();
+  await page.waitForFunction((before) => window.mox.games > before, games);
+  await waitForLine(page, 'Start');
+  await page.waitForFunction(() => window.mox.frames > 0);
+}
+
+// The board's pixels as RGB, whatever size the page shows it at.
+async function boardPixels(page) {
+  const base64 = await page.evaluate(() => {
+    const canvas = document.querySelector('#board canvas');
+    const rgba = canvas.getContext('2d').getImageData(0, 0, 800, 600).data;
+    let text = '';
+    for (let i = 0; i < rgba.length; i += 4) text += String.fromCharCode(rgba[i], rgba[i + 1], rgba[i + 2]);
+    return btoa(text);
+  });
+  return Buffer.from(base64, 'base64');
+}
+
+// The native game's frame after the same die results, for the same names.
+function nativeFrame(names, dice) {
+  const folder = mkdtempSync(path.join(tmpdir(), 'mox-web-'));
+  try {
+    cpSync(GAME_FOLDER, folder, { recursive: true, dereference: true });
+    execFileSync(REFERENCE, ['players', path.join(folder, 'data/player.dat'), ...names]);
+    execFileSync(REFERENCE, ['frame', folder, path.join(folder, 'frame.rgb'), ...dice.map(String)],
+                 { stdio: 'ignore' });
+    return readFileSync(path.join(folder, 'frame.rgb'));
+  } finally {
+    rmSync(folder, { recursive: true, force: true });
+  }
+}
+
+function assertSameFrame(actual, expected, what) {
+  assert.equal(actual.length, expected.length);
+  let differing = 0;
+  for (let i = 0; i < actual.length; i += 3) {
+    if (actual[i] !== expected[i] || actual[i + 1] !== expected[i + 1] || actual[i + 2] !== expected[i + 2]) differing++;
+  }
+  assert.equal(differing, 0, `${what}: ${differing} pixels differ from the native frame`);
+}
+
+async function diceSoFar(page) {
+  return (await lines(page)).map((l) => /^Es wurde eine (\d) gewuerfelt$/.exec(l)).filter(Boolean).map((m) => Number(m[1]));
+}
+
+// Where a board pixel is seen on the page: the middle of its scaled square, inside any
+// border the canvas may have.
+async function boardPoint(page, x, y) {
+  const shown = await page.locator('#board canvas').evaluate((canvas) => {
+    const box = canvas.getBoundingClientRect();
+    return { x: box.left + canvas.clientLeft, y: box.top + canvas.clientTop,
+             width: canvas.clientWidth, height: canvas.clientHeight };
+  });
+  return { x: shown.x + (x + 0.5) * shown.width / 800, y: shown.y + (y + 0.5) * shown.height / 600 };
+}
+
+async function clickBoard(page, x, y) {
+  const p = await boardPoint(page, x, y);
+  await page.mouse.click(p.x, p.y);
+}
+
+test('the dialog: Spiel starten enabled exactly while both names hold a character, Enter starts nothing, the about box', async () => {
+  const { context, page } = await openPage();
+  await page.goto(SITE);
+  await assert.doesNotReject(page.getByRole('heading', { name: 'MOX ~ Das Tolomax' }).waitFor());
+  const start = page.getByRole('button', { name: 'Spiel starten' });
+  for (const [first, second, enabled] of [
+    ['', '', false], ['A', '', false], ['', 'B', false], [' ', 'B', true], ['A', 'B', true], ['A', '', false],
+  ]) {
+    await page.getByLabel('Name - Spieler 1:').fill(first);
+    await page.getByLabel('Name - Spieler 2:').fill(second);
+    assert.equal(await start.isEnabled(), enabled, `names "${first}" and "${second}"`);
+  }
+  await page.getByLabel('Name - Spieler 2:').fill('B');
+  await page.getByLabel('Name - Spieler 2:').press('Enter');
+  await page.waitForTimeout(300);
+  assert.equal(await page.locator('#launcher').isVisible(), true);
+  assert.deepEqual(await lines(page), []);
+  // The window menu on a right click, and its about box.
+  await page.locator('#launcher .client').click({ button: 'right', position: { x: 20, y: 20 } });
+  await page.getByRole('menuitem', { name: 'Info über MOX_Start...' }).click();
+  const about = page.getByRole('dialog', { name: 'Info über MOX_Start' });
+  await assert.doesNotReject(about.getByText('MOX_Start Version 1.0.0.1').waitFor());
+  await about.getByRole('button', { name: 'OK' }).click();
+  await about.waitFor({ state: 'hidden' });
+  await context.close();
+});
+
+test('data/player.dat holds the bytes the native launcher writes for the same names', async () => {
+  const { context, page } = await openPage();
+  await page.goto(SITE);
+  for (const names of [['Jürgen', 'Ärger Öl Übel ß'], ['€uro – „gut“', 'Łukasz'], ['日本', '😀 Zoë'], ['  ', 'x']]) {
+    await startGame(page, ...names);
+    const written = Buffer.from(await page.evaluate(() => Array.from(window.mox.module.FS.readFile('/mox/data/player.dat'))));
+    const folder = mkdtempSync(path.join(tmpdir(), 'mox-web-'));
+    execFileSync(REFERENCE, ['players', path.join(folder, 'player.dat'), ...names]);
+    assert.deepEqual(written, readFileSync(path.join(folder, 'player.dat')), names.join(' / '));
+    rmSync(folder, { recursive: true, force: true });
+    await page.locator('#board canvas').press('Escape');
+    await page.getByRole('button', { name: 'Spiel starten' }).waitFor();
+  }
+  await context.close();
+});
+
+test('a whole game: each frame equals the native one, red and blue fields, the winner and Neues Spiel', async () => {
+  const { context, page } = await openPage();
+  // Held still until the game has taken the time as its seed; then run on for each roll.
+  await page.clock.install({ time: SEEDED - 1000 });
+  await page.clock.pauseAt(SEEDED);
+  await page.goto(SITE);
+  await startGame(page, 'Anna', 'Bert');
+  assertSameFrame(await boardPixels(page), nativeFrame(['Anna', 'Bert'], []), 'start');
+
+  let rolls = 0;
+  while (!(await lines(page)).some((l) => / hat gewonnen$/.test(l)) && rolls < 40) {
+    await clickBoard(page, DIE_BUTTON.x + 40, DIE_BUTTON.y + 40);
+    await page.clock.runFor(ROLL_AND_EFFECTS_MS);
+    rolls++;
+    if (rolls === 1) assertSameFrame(await boardPixels(page), nativeFrame(['Anna', 'Bert'], await diceSoFar(page)), 'after a roll');
+  }
+  const transcript = await lines(page);
+  assert.ok(transcript.includes('P1 ist auf blauem Feld') || transcript.includes('P2 ist auf blauem Feld'), 'a blue field');
+  assert.ok(transcript.includes('P1 ist auf rotem Feld') || transcript.includes('P2 ist auf rotem Feld'), 'a red field');
+  assertSameFrame(await boardPixels(page), nativeFrame(['Anna', 'Bert'], await diceSoFar(page)), 'the winner');
+
+  await clickBoard(page, NEW_GAME.x, NEW_GAME.y);
+  await page.clock.runFor(200);
+  await waitForLine(page, 'Neues Spiel');
+  assertSameFrame(await boardPixels(page), nativeFrame(['Anna', 'Bert'], []), 'a new game');
+  await context.close();
+});
+
+test('clicks and taps on a scaled board count exactly on the die button as on the desktop', async () => {
+  // Inside: all but the button's left column and top row.
+  const points = [
+    [DIE_BUTTON.x, DIE_BUTTON.y + 40, false], [DIE_BUTTON.x + 1, DIE_BUTTON.y + 40, true],
+    [DIE_BUTTON.x + DIE_BUTTON.w - 1, DIE_BUTTON.y + 40, true], [DIE_BUTTON.x + DIE_BUTTON.w, DIE_BUTTON.y + 40, false],
+    [DIE_BUTTON.x + 40, DIE_BUTTON.y, false], [DIE_BUTTON.x + 40, DIE_BUTTON.y + 1, true],
+    [DIE_BUTTON.x + 40, DIE_BUTTON.y + DIE_BUTTON.h - 1, true], [DIE_BUTTON.x + 40, DIE_BUTTON.y + DIE_BUTTON.h, false],
+  ];
+  for (const touch of [false, true]) {
+    const { context, page } = await openPage({ viewport: { width: 1900, height: 1300 }, hasTouch: touch });
+    await page.clock.install({ time: SEEDED });
+    await page.goto(SITE);
+    await startGame(page);
+    const box = await page.locator('#board canvas').boundingBox();
+    assert.ok(box.width > 1000, `the board is scaled up (${box.width} px wide)`);
+    for (const [x, y, hit] of points) {
+      const before = (await lines(page)).filter((l) => l === 'wuerfeln...').length;
+      const p = await boardPoint(page, x, y);
+      if (touch) await page.touchscreen.tap(p.x, p.y);
+      else await page.mouse.click(p.x, p.y);
+      await page.clock.runFor(ROLL_AND_EFFECTS_MS);
+      const after = (await lines(page)).filter((l) => l === 'wuerfeln...').length;
+      assert.equal(after - before, hit ? 1 : 0, `${touch ? 'tap' : 'click'} at ${x}, ${y}`);
+    }
+    await context.close();
+  }
+});
+
+test('Escape ends the game with its shutdown lines and brings the dialog back with the names', async () => {
+  const { context, page } = await openPage();
+  await page.goto(SITE);
+  await startGame(page, 'Anna', 'Bert');
+  await page.locator('#board canvas').press('Escape');
+  await page.getByRole('button', { name: 'Spiel starten' }).waitFor();
+  const transcript = await lines(page);
+  assert.deepEqual(transcript.slice(-10), [
+    'Speicher freigeben (map)', 'Speicher freigeben (wuerfelaugen)', 'Speicher freigeben (wuerfel)',
+    'Speicher freigeben (player1)', 'Speicher freigeben (player2)', 'Speicher freigeben (RotBlauFeldFeld)',
+    'Speicher freigeben (wuerfelani)', 'Speicher freigeben (gewinner)', 'Log-Datei geschlossen',
+    'Programm wurde erfolgreich beendet!']);
+  assert.equal(await page.getByLabel('Name - Spieler 1:').inputValue(), 'Anna');
+  assert.equal(await page.getByLabel('Name - Spieler 2:').inputValue(), 'Bert');
+  assert.equal(await page.getByRole('button', { name: 'Spiel starten' }).isEnabled(), true);
+  // Verlassen and Esc leave the dialog to a view from which it opens again.
+  await page.getByRole('button', { name: 'Verlassen' }).click();
+  await page.getByRole('button', { name: /wieder öffnen/ }).click();
+  await page.getByLabel('Name - Spieler 1:').press('Escape');
+  await assert.doesNotReject(page.getByRole('button', { name: /wieder öffnen/ }).waitFor());
+  await context.close();
+});
+
+test('data/player.dat and data/log.txt are still there after a reload', async () => {
+  const { context, page } = await openPage();
+  await page.goto(SITE);
+  await startGame(page, 'Jürgen', 'Bert');
+  // A line as the game's log appends it, written while the game runs.
+  await page.evaluate(() => window.mox.module.FS.writeFile('/mox/data/log.txt', 'Datei gfx/x.bmp konnte nicht geladen werden\n'));
+  await page.locator('#board canvas').press('Escape');
+  await page.getByRole('button', { name: 'Spiel starten' }).waitFor();
+  await page.reload();
+  const files = await page.evaluate(async () => {
+    const module = await window.mox.nextGame();
+    return ['player.dat', 'log.txt'].map((n) => Array.from(module.FS.readFile('/mox/data/' + n)));
+  });
+  assert.deepEqual(Buffer.from(files[0]), Buffer.from('J\xfcrgen\r\nBert', 'latin1'));
+  assert.equal(Buffer.from(files[1]).toString(), 'Datei gfx/x.bmp konnte nicht geladen werden\n');
+  await context.close();
+});
+
+test('the site installs as an app, and a second visit without a network starts the game', async () => {
+  const { context, page } = await openPage();
+  await page.goto(SITE);
+  await page.evaluate(() => navigator.serviceWorker.ready);
+  // A test browser's profile is a private one, which is all that keeps it from offering it.
+  const cdp = await context.newCDPSession(page);
+  const { installabilityErrors } = await cdp.send('Page.getInstallabilityErrors');
+  assert.deepEqual(installabilityErrors.map((e) => e.errorId).filter((id) => id !== 'in-incognito'), []);
+  assert.deepEqual((await cdp.send('Page.getAppManifest')).errors, []);
+  await page.reload();
+  await page.waitForFunction(() => navigator.serviceWorker.controller !== null);
+  await context.setOffline(true);
+  await page.reload();
+  await startGame(page);
+  assert.ok((await lines(page)).includes('map.JPG geladen'));
+  await context.close();
+});
+
+test('everything the first frame needs stays under 600 KB gzipped', () => {
+  const files = ['index.html', 'page.css', 'page.js', 'mox.js', 'mox.wasm', 'mox.data', 'background.png',
+                 'mox-48.png', 'manifest.webmanifest', 'sw.js'];
+  const total = files.reduce((sum, name) => sum + gzipSync(readFileSync(path.join(SITE_FOLDER, name)), { level: 9 }).length, 0);
+  assert.ok(total < 600 * 1024, `${Math.round(total / 1024)} KB`);
+});

@@ -1,0 +1,197 @@
+#!/usr/bin/python3
+"""Writes the page of the browser build into the site folder, beside the compiled game:
+index.html with the launcher's dialog read from launcher/MOX_Start.rc (through the resource
+compiler's own parser), the dialog's picture, the manifest with the game's icons, and the
+service worker that keeps every file of the site for offline starts.
+
+Usage: emit_site.py MOX_ROOT SITE_FOLDER
+"""
+
+import hashlib
+import html
+import json
+import os
+import shutil
+import struct
+import sys
+import zlib
+
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+PAGE = os.path.join(HERE, "page")
+
+# Dialog units in CSS pixels for the dialog's 8-point font, as the desktop layer counts them.
+UNIT_X, UNIT_Y = 1.5, 1.625
+
+
+def read_resources(root):
+    sys.path.insert(0, os.path.join(root, "platform"))
+    import rc_compile
+    script = rc_compile.Script(os.path.join(root, "launcher", "MOX_Start.rc"))
+    return rc_compile.parse(script), script.names
+
+
+def text(data):
+    return data.decode("cp1252")
+
+
+def with_access_key(label):
+    """A resource text's & marks its access key: (HTML with the key underlined, the key)."""
+    if "&" not in label:
+        return html.escape(label), ""
+    before, after = label.split("&", 1)
+    return html.escape(before) + "<u>" + html.escape(after[0]) + "</u>" + html.escape(after[1:]), after[0].lower()
+
+
+def box(x, y, cx, cy):
+    return "left:calc(%d*var(--du-x));top:calc(%d*var(--du-y));width:calc(%d*var(--du-x));height:calc(%d*var(--du-y))" % (x, y, cx, cy)
+
+
+def label_for(control, edits):
+    """The edit field a static text labels: the one on its line to its right."""
+    _, _, _, x, y, cx, cy, _ = control
+    for edit in edits:
+        ex, ey, ecy = edit[3], edit[4], edit[6]
+        if ex >= x + cx and ey < y + cy and y < ey + ecy:
+            return edit[2]
+    return None
+
+
+def control_ids(names):
+    """Each control's element id: its name in launcher/resource.h."""
+    return {value: name for name, value in names.items() if name.startswith("IDC_")}
+
+
+def controls_html(dialog, names):
+    disabled = names["WS_DISABLED"]
+    ids = control_ids(names)
+    edits = [c for c in dialog["controls"] if c[0] == "Edit"]
+    out = []
+    for control in dialog["controls"]:
+        kind, label, res, x, y, cx, cy, style = control
+        where = box(x, y, cx, cy)
+        if kind == "Edit":
+            out.append('<input type="text" id="%s" style="%s" autocomplete="off" spellcheck="false">' % (ids[res], where))
+        elif kind == "Button":
+            out.append('<button type="button" id="%s" style="%s"%s>%s</button>' % (
+                ids[res], where, " disabled" if style & disabled else "", html.escape(text(label))))
+        else:
+            target = label_for(control, edits)
+            tag = 'label for="%s"' % ids[target] if target else "span"
+            out.append('<%s class="text" id="%s" style="%s">%s</%s>' % (
+                tag, ids.get(res, "c%d" % res), where, html.escape(text(label)), tag.split()[0]))
+    return "\n      ".join(out)
+
+
+def dialog_size(dialog):
+    _, _, cx, cy = dialog["rect"]
+    return "--du-w:%d;--du-h:%d" % (cx, cy)
+
+
+def write_page(root, site):
+    resources, names = read_resources(root)
+    dialogs = {d["id"]: d for d in resources["dialogs"]}
+    launcher, about = dialogs[names["IDD_LAUNCHER"]], dialogs[names["IDD_ABOUT"]]
+    entry, key = with_access_key(text(resources["strings"][names["IDS_ABOUT_ENTRY"]]))
+    about_texts = "\n        ".join('<p style="%s">%s</p>' % (box(*c[3:7]), html.escape(text(c[1])))
+                                   for c in about["controls"] if c[0] == "Text")
+    about_button = next(c for c in about["controls"] if c[0] == "Button")
+    fields = {
+        "CAPTION": html.escape(text(launcher["caption"])),
+        "LAUNCHER_SIZE": dialog_size(launcher),
+        "CONTROLS": controls_html(launcher, names),
+        "MENU_ENTRY": entry,
+        "MENU_KEY": key,
+        "ABOUT_CAPTION": html.escape(text(about["caption"])),
+        "ABOUT_SIZE": dialog_size(about),
+        "ABOUT_TEXTS": about_texts,
+        "ABOUT_BUTTON": '<button type="submit" value="ok" style="%s" autofocus>%s</button>' % (
+            box(*about_button[3:7]), html.escape(text(about_button[1]))),
+        "FONT_POINTS": str(launcher["font"]),
+        "UNIT_X": str(UNIT_X),
+        "UNIT_Y": str(UNIT_Y),
+    }
+    with open(os.path.join(PAGE, "index.html"), encoding="utf-8") as f:
+        page = f.read()
+    for name, value in fields.items():
+        page = page.replace("{{%s}}" % name, value)
+    write(os.path.join(site, "index.html"), page.encode("utf-8"))
+
+    # The dialog's picture, from the pixels the resource compiler decoded.
+    bitmap = next(b for b in resources["BITMAP"] if b[0] == names["IDB_BACKGROUND"])
+    _, size, pixels, depth = bitmap
+    write(os.path.join(site, "background.png"), png(size, pixels, depth))
+
+
+def png(size, pixels, depth):
+    """A PNG of RGB (depth 3) or RGBA (depth 4) rows: the standard library writes it, so the
+    site needs no imaging module."""
+    width, height = size
+    stride = width * depth
+    rows = b"".join(b"\0" + pixels[y * stride:(y + 1) * stride] for y in range(height))
+
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+
+    header = struct.pack(">IIBBBBB", width, height, 8, 2 if depth == 3 else 6, 0, 0, 0)
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(rows, 9))
+            + chunk(b"IEND", b""))
+
+
+def write(path, data):
+    with open(path + ".tmp", "wb") as f:
+        f.write(data)
+    os.replace(path + ".tmp", path)
+
+
+def write_icons_and_manifest(root, site):
+    icons = []
+    for size in (48, 128, 256):
+        name = "mox-%d.png" % size
+        shutil.copyfile(os.path.join(root, "dist", "icons", name), os.path.join(site, name))
+        icons.append({"src": name, "sizes": "%dx%d" % (size, size), "type": "image/png"})
+    manifest = {
+        "name": "MOX ~ Das Tolomax",
+        "short_name": "MOX",
+        "lang": "de",
+        "start_url": "./",
+        "scope": "./",
+        "display": "standalone",
+        "background_color": "#c0c0c0",
+        "theme_color": "#000080",
+        "icons": icons,
+    }
+    write(os.path.join(site, "manifest.webmanifest"), json.dumps(manifest, indent=2, ensure_ascii=False).encode("utf-8"))
+
+
+def write_service_worker(site):
+    for name in os.listdir(PAGE):
+        if name not in ("index.html", "sw.js"):
+            shutil.copyfile(os.path.join(PAGE, name), os.path.join(site, name))
+    files = sorted(n for n in os.listdir(site) if n != "sw.js" and not n.endswith(".tmp") and
+                   os.path.isfile(os.path.join(site, n)))
+    digest = hashlib.sha256()
+    for name in files:
+        with open(os.path.join(site, name), "rb") as f:
+            digest.update(name.encode() + b"\0" + f.read())
+    with open(os.path.join(PAGE, "sw.js"), encoding="utf-8") as f:
+        worker = f.read()
+    worker = worker.replace("{{VERSION}}", digest.hexdigest()[:16]).replace(
+        "{{FILES}}", json.dumps(["./"] + files))
+    write(os.path.join(site, "sw.js"), worker.encode("utf-8"))
+
+
+def main(argv):
+    if len(argv) != 3:
+        sys.stderr.write(__doc__.split("\n\n")[-1].strip() + "\n")
+        return 2
+    root, site = argv[1], argv[2]
+    os.makedirs(site, exist_ok=True)
+    write_page(root, site)
+    write_icons_and_manifest(root, site)
+    write_service_worker(site)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))

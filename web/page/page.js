@@ -1,0 +1,193 @@
+// The page's launcher and the game it starts: the dialog's enable rule, data/player.dat
+// written by the game module's own launcher code, one fresh game module per game, its
+// transcript, and the return to the dialog when the game ends.
+'use strict';
+
+(function () {
+  const $ = (id) => document.getElementById(id);
+  const launcher = $('launcher');
+  const closedView = $('closed');
+  const board = $('board');
+  const transcript = $('transcript');
+  const menu = $('window-menu');
+  // The controls by their names in launcher/resource.h.
+  const name1 = $('IDC_PLAYER1_NAME');
+  const name2 = $('IDC_PLAYER2_NAME');
+  const startButton = $('IDC_START_GAME');
+  const quitButton = $('IDC_QUIT');
+
+  // What tests and the bench read: the frames the game has shown and when the first came.
+  const status = (window.mox = { games: 0, frames: 0, firstFrameAt: null, running: false, exitCode: null });
+
+  let next = null;  // the module of the next game, loading while the dialog is shown
+
+  function say(line, kind) {
+    const row = document.createElement('div');
+    row.textContent = line;
+    row.dataset.at = performance.now().toFixed(1);  // for the bench's roll timing
+    if (kind) row.className = kind;
+    transcript.appendChild(row);
+    transcript.scrollTop = transcript.scrollHeight;
+  }
+
+  function prepareGame() {
+    const canvas = document.createElement('canvas');
+    canvas.width = 800;
+    canvas.height = 600;
+    canvas.tabIndex = 0;
+    canvas.setAttribute('aria-label', 'Spielbrett');
+    // The emulation cancels the mouse press, so the canvas would never get the keyboard.
+    canvas.addEventListener('pointerdown', () => canvas.focus());
+    const module = createMox({
+      canvas: canvas,
+      keyboardListeningElement: canvas,
+      noInitialRun: true,
+      instantiateWasm: (imports, receive) => {
+        window.moxCompiled.then((compiled) => WebAssembly.instantiate(compiled, imports))
+          .then((instance) => receive(instance));
+        return {};
+      },
+      print: (line) => say(line),
+      printErr: (line) => say(line, 'error'),
+      onFrame: () => {
+        if (status.frames++ === 0) status.firstFrameAt = performance.now();
+      },
+      onExit: (code) => gameEnded(canvas, code),
+    });
+    next = { canvas, module };
+  }
+  status.nextGame = () => next.module;
+
+  function namesEntered() {
+    return name1.value.length > 0 && name2.value.length > 0;
+  }
+
+  function updateStart() {
+    // A single-line field drops line ends itself; a value set otherwise loses them here.
+    for (const field of [name1, name2]) {
+      if (/[\r\n]/.test(field.value)) field.value = field.value.replace(/[\r\n]/g, '');
+    }
+    startButton.disabled = !namesEntered();
+  }
+
+  function showOnly(view) {
+    for (const v of [launcher, closedView, board]) v.hidden = v !== view;
+  }
+
+  function fail(message) {
+    $('failure-text').textContent = message;
+    $('failure').showModal();
+  }
+
+  async function startGame() {
+    if (!namesEntered() || status.running) return;
+    status.running = true;
+    const { canvas, module: pending } = next;
+    let module;
+    try {
+      module = await pending;
+    } catch (error) {
+      // The game's files could not be loaded (offline before the first whole visit, say);
+      // a fresh attempt is made for the next click.
+      status.running = false;
+      prepareGame();
+      fail('Das Spiel konnte nicht geladen werden: ' + error);
+      return;
+    }
+    module.FS.chdir(module.gameFolder);
+    // Async: the file's fsync waits for the browser's storage.
+    const written = await module.ccall('moxWritePlayerFile', 'number', ['string', 'string', 'string'],
+                                       ['data/player.dat', name1.value, name2.value], { async: true });
+    if (!written) {
+      status.running = false;
+      fail('Fehler beim Erstellen der Spieler');
+      return;
+    }
+    // The file reached the storage with its fsync, as the launcher's reaches the disk; its
+    // rename into place follows there while the game starts.
+    module.saveGameFolder();
+    transcript.textContent = '';
+    status.frames = 0;
+    status.firstFrameAt = null;
+    status.exitCode = null;
+    board.replaceChildren(canvas);
+    showOnly(board);
+    canvas.focus();
+    status.module = module;
+    status.games++;
+    module.callMain([]);
+  }
+
+  function gameEnded(canvas, code) {
+    status.module.saveGameFolder(() => {
+      status.exitCode = code;
+      status.running = false;
+      canvas.remove();
+      prepareGame();
+      showOnly(launcher);
+      updateStart();
+      name1.focus();
+    });
+  }
+
+  function leave() {
+    closeMenu();
+    showOnly(closedView);
+    $('reopen').focus();
+  }
+
+  function openMenu() {
+    menu.hidden = false;
+    $('about-entry').focus();
+  }
+
+  function closeMenu() {
+    menu.hidden = true;
+  }
+
+  name1.addEventListener('input', updateStart);
+  name2.addEventListener('input', updateStart);
+  startButton.addEventListener('click', startGame);
+  quitButton.addEventListener('click', leave);
+  // Enter in a field does nothing, as in the dialog; Esc leaves it.
+  launcher.addEventListener('keydown', (event) => {
+    if (event.key === 'Escape') {
+      event.preventDefault();
+      if (!menu.hidden) closeMenu();
+      else leave();
+    } else if (event.key === ' ' && event.altKey) {
+      event.preventDefault();
+      openMenu();
+    }
+  });
+  // The window menu: on the caption's icon, a right click in the dialog, or Alt+Space.
+  $('window-menu-button').addEventListener('click', () => (menu.hidden ? openMenu() : closeMenu()));
+  launcher.addEventListener('contextmenu', (event) => {
+    if (event.target instanceof HTMLInputElement) return;
+    event.preventDefault();
+    openMenu();
+  });
+  document.addEventListener('pointerdown', (event) => {
+    if (!menu.hidden && !menu.contains(event.target) && event.target !== $('window-menu-button')) closeMenu();
+  });
+  $('about-entry').addEventListener('click', () => {
+    closeMenu();
+    $('about').showModal();
+  });
+  $('reopen').addEventListener('click', () => {
+    showOnly(launcher);
+    name1.focus();
+  });
+  // Whatever the game appended to data/log.txt is kept even if the page goes away mid-game.
+  window.addEventListener('pagehide', () => {
+    if (status.module && status.running) status.module.saveGameFolder();
+  });
+
+  if ('serviceWorker' in navigator) {
+    navigator.serviceWorker.register('sw.js').catch(() => {});
+  }
+
+  prepareGame();
+  updateStart();
+  name1.focus();
+})();
