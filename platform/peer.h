@@ -24,7 +24,7 @@ struct IconPeer {
 struct WindowPeer {
     ~WindowPeer();
 
-    CWnd* owner = nullptr;  // the CDialog for a dialog, `wrapper` for a control
+    CWnd* owner = nullptr;  // a dialog's CDialog
     Fl_Widget* widget = nullptr;
     WindowPeer* dialog = nullptr;
     const winlayer::ControlTemplate* control = nullptr;
@@ -33,18 +33,16 @@ struct WindowPeer {
     // Dialogs only
     std::vector<std::unique_ptr<WindowPeer>> children;  // in template (tab) order
     CMenu systemMenu;
-    HICON icons[2] = {};  // by ICON_SMALL and ICON_BIG
     int fontPixels = 10;
     double scale = 1.0;  // the desktop's, by which the dialog grew
-    bool focusFirst = true;
     bool painting = false;
     bool ended = false;
     int result = IDCANCEL;
 
+    // The dialog's window, also for a control.
     Fl_Window* window() const;
-    WindowPeer* findChild(int id) const;
-    // Sends a control notification to the dialog that holds the control.
-    void notify(UINT code);
+    // Sends the dialog a command: a click on control `id`, or a notification of it.
+    void command(int id, UINT code = BN_CLICKED);
 };
 
 namespace winlayer {
