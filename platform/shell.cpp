@@ -82,20 +82,6 @@ long millisecondsNow()
     return long(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
-bool reap(ProcessPeer* process)
-{
-    if (process->ended)
-        return true;
-    int status = 0;
-    const pid_t found = waitpid(process->pid, &status, WNOHANG);
-    if (found == 0 || (found < 0 && errno == EINTR))
-        return false;
-    // ECHILD: someone else took the status; the program has ended all the same.
-    process->ended = true;
-    process->status = found == process->pid ? status : -1;
-    return true;
-}
-
 void closePipe(ProcessPeer* process)
 {
     if (process->pipe >= 0)
@@ -155,24 +141,29 @@ DWORD WaitForInputIdle(HANDLE process, DWORD milliseconds)
     }
     // The pipe ended without the ready byte: the program has ended, or is just ending (its
     // descriptors close before its status is there to take).
-    while (!reap(process)) {
+    for (;;) {
+        int status = 0;
+        const pid_t found = waitpid(process->pid, &status, WNOHANG);
+        // ECHILD: someone else took the status; the program has ended all the same.
+        if (found == process->pid || (found < 0 && errno == ECHILD)) {
+            process->ended = true;
+            process->status = found > 0 ? status : -1;
+            return WAIT_FAILED;
+        }
         if (millisecondsNow() >= deadline)
             return WAIT_TIMEOUT;
         const timespec pause = {0, 1000000};
         nanosleep(&pause, nullptr);
     }
-    return WAIT_FAILED;
 }
 
 BOOL GetExitCodeProcess(HANDLE process, DWORD* exitCode)
 {
-    if (!reap(process)) {
+    if (!process->ended)
         *exitCode = STILL_ACTIVE;
-        return TRUE;
-    }
-    if (process->status < 0)
+    else if (process->status < 0)
         return FALSE;
-    if (WIFSIGNALED(process->status))
+    else if (WIFSIGNALED(process->status))
         *exitCode = 128 + DWORD(WTERMSIG(process->status));
     else
         *exitCode = DWORD(WEXITSTATUS(process->status));

@@ -33,19 +33,14 @@ struct MessageMap {
     const MessageMapEntry* entries;  // ends with an entry whose handler is null
 };
 
-template <class> struct MemberOf;
-template <class C, class R, class... A> struct MemberOf<R (C::*)(A...)> {
-    using Class = C;
-};
-
-// Calls the member handler F with what its message carries: a command id and an LPARAM
-// (OnSysCommand), or nothing; a handle it returns (OnQueryDragIcon) is the result.
-template <auto F> LRESULT call(CCmdTarget* target, WPARAM wParam, LPARAM lParam)
+// Calls the member handler F of class C with what its message carries: a command id and an
+// LPARAM (OnSysCommand), or nothing; a handle it returns (OnQueryDragIcon) is the result.
+template <class C, auto F> LRESULT call(CCmdTarget* target, WPARAM wParam, LPARAM lParam)
 {
-    auto* object = static_cast<typename MemberOf<decltype(F)>::Class*>(target);
-    if constexpr (std::is_invocable_v<decltype(F), decltype(object), UINT, LPARAM>)
+    auto* object = static_cast<C*>(target);
+    if constexpr (std::is_invocable_v<decltype(F), C*, UINT, LPARAM>)
         (object->*F)(UINT(wParam), lParam);
-    else if constexpr (std::is_void_v<std::invoke_result_t<decltype(F), decltype(object)>>)
+    else if constexpr (std::is_void_v<std::invoke_result_t<decltype(F), C*>>)
         (object->*F)();
     else
         return reinterpret_cast<LRESULT>((object->*F)());
@@ -76,13 +71,13 @@ protected:                                                    \
         return &map;                                                                      \
     }
 
-#define ON_COMMAND(id, memberFxn) {WM_COMMAND, BN_CLICKED, UINT(id), &winlayer::call<memberFxn>},
+#define ON_COMMAND(id, memberFxn) {WM_COMMAND, BN_CLICKED, UINT(id), &winlayer::call<ThisClass, memberFxn>},
 #define ON_BN_CLICKED(id, memberFxn) ON_COMMAND(id, memberFxn)
-#define ON_EN_UPDATE(id, memberFxn) {WM_COMMAND, EN_UPDATE, UINT(id), &winlayer::call<memberFxn>},
-#define ON_WM_SYSCOMMAND() {WM_SYSCOMMAND, 0, 0, &winlayer::call<&ThisClass::OnSysCommand>},
-#define ON_WM_PAINT() {WM_PAINT, 0, 0, &winlayer::call<&ThisClass::OnPaint>},
+#define ON_EN_UPDATE(id, memberFxn) {WM_COMMAND, EN_UPDATE, UINT(id), &winlayer::call<ThisClass, memberFxn>},
+#define ON_WM_SYSCOMMAND() {WM_SYSCOMMAND, 0, 0, &winlayer::call<ThisClass, &ThisClass::OnSysCommand>},
+#define ON_WM_PAINT() {WM_PAINT, 0, 0, &winlayer::call<ThisClass, &ThisClass::OnPaint>},
 #define ON_WM_QUERYDRAGICON() \
-    {WM_QUERYDRAGICON, 0, 0, &winlayer::call<&ThisClass::OnQueryDragIcon>},
+    {WM_QUERYDRAGICON, 0, 0, &winlayer::call<ThisClass, &ThisClass::OnQueryDragIcon>},
 
 #define afx_msg
 
@@ -281,8 +276,8 @@ DWORD GetLastError();
 // byte came, WAIT_FAILED when the program ended before it, WAIT_TIMEOUT when neither
 // happened in time.
 DWORD WaitForInputIdle(HANDLE process, DWORD milliseconds);
-// The program's exit code once it has ended, 128 + the signal's number when a signal ended
-// it, STILL_ACTIVE while it runs; FALSE when that cannot be known.
+// The program's exit code once WaitForInputIdle found it ended, 128 + the signal's number
+// when a signal ended it, else STILL_ACTIVE; FALSE when that cannot be known.
 BOOL GetExitCodeProcess(HANDLE process, DWORD* exitCode);
 // Forgets the program; it runs on if it still runs.
 BOOL CloseHandle(HANDLE process);
