@@ -112,8 +112,6 @@ Fl_Widget* createControl(WindowPeer* peer, const winlayer::ControlTemplate& c, D
     widget->labelsize(peer->dialog->fontPixels);
     if (c.style & WS_DISABLED)
         widget->deactivate();
-    if (!(c.style & WS_TABSTOP))
-        widget->clear_visible_focus();
     return widget;
 }
 

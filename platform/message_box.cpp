@@ -15,11 +15,9 @@
 void winlayer::showMessageBox(const WindowPeer* dialog, const std::string& text,
                               const std::string& caption, UINT type)
 {
-    Fl_Window* owner = dialog ? dialog->widget->as_window() : nullptr;
-    const int fontPixels = dialog ? dialog->fontPixels : 10;
-    const double scale = dialog ? dialog->scale : 1.0;
-    const auto scaled = [scale](int pixels) { return int(std::lround(pixels * scale)); };
-    fl_open_display();
+    Fl_Window* owner = dialog->window();
+    const int fontPixels = dialog->fontPixels;
+    const auto scaled = [dialog](int pixels) { return int(std::lround(pixels * dialog->scale)); };
     fl_font(FL_HELVETICA, fontPixels);
     int textW = 0, textH = 0;
     fl_measure(text.c_str(), textW, textH, 0);
@@ -32,8 +30,7 @@ void winlayer::showMessageBox(const WindowPeer* dialog, const std::string& text,
 
     Fl_Window box(w, h);
     box.copy_label(caption.c_str());
-    if (owner)
-        box.xclass(owner->xclass());
+    box.xclass(owner->xclass());
     if (withIcon) {
         // A white cross on a red disc.
         auto* cross = new Fl_Box(FL_OVAL_BOX, margin, margin, icon, icon, "\xC3\x97");
