@@ -72,7 +72,8 @@ private:
 void notifyDialog(Fl_Widget*, void* data)
 {
     auto* peer = static_cast<WindowPeer*>(data);
-    peer->command(peer->control->id, peer->control->kind == winlayer::ControlKind::Button ? BN_CLICKED : EN_UPDATE);
+    const UINT code = peer->control->kind == winlayer::ControlKind::Button ? BN_CLICKED : EN_UPDATE;
+    peer->command(peer->control->id, code);
 }
 
 // The pixels of a dialog unit across and down, in the dialog's font.
