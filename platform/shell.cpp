@@ -42,7 +42,8 @@ constexpr std::size_t kReportLimit = 4096;
 // this process are not the program's. It starts with default signal handling, not with
 // what the launcher ignores. glibc's posix_spawn reports the exec's own error (it waits
 // until the child has either replaced itself or failed), and its dup2 onto the same number
-// clears close-on-exec, as POSIX asks. Its init and signal-set calls cannot fail.
+// clears close-on-exec, as POSIX asks. Its init and attribute calls cannot fail for these
+// arguments.
 int spawn(pid_t& pid, const char* file, int pipeEnd)
 {
     // The caller's environment with no other value of the variable.
