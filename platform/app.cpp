@@ -10,15 +10,9 @@ CWinApp* theOneApp = nullptr;
 int quitCode = 0;
 }  // namespace
 
-CWinApp::CWinApp(LPCTSTR)
+CWinApp::CWinApp()
 {
     theOneApp = this;
-}
-
-CWinApp::~CWinApp()
-{
-    if (theOneApp == this)
-        theOneApp = nullptr;
 }
 
 IconPeer::~IconPeer() = default;
@@ -26,25 +20,18 @@ IconPeer::~IconPeer() = default;
 // Icons live as long as the program, as loaded icons do in the framework.
 HICON CWinApp::LoadIcon(UINT id) const
 {
-    static std::map<UINT, std::unique_ptr<IconPeer>> loaded;
-    std::unique_ptr<IconPeer>& icon = loaded[id];
-    if (!icon) {
-        icon = std::make_unique<IconPeer>();
+    static std::map<UINT, IconPeer> loaded;
+    IconPeer& icon = loaded[id];
+    if (icon.images.empty())
         for (const winlayer::Picture* p = winlayer::icons; p->id != 0; ++p)
             if (p->id == int(id))
-                icon->images.push_back(std::make_unique<Fl_RGB_Image>(p->pixels, p->width, p->height, p->depth));
-    }
-    return icon->images.empty() ? nullptr : icon.get();
+                icon.images.push_back(std::make_unique<Fl_RGB_Image>(p->pixels, p->width, p->height, p->depth));
+    return icon.images.empty() ? nullptr : &icon;
 }
 
 CWinApp* AfxGetApp()
 {
     return theOneApp;
-}
-
-CWnd* AfxGetMainWnd()
-{
-    return theOneApp ? theOneApp->m_pMainWnd : nullptr;
 }
 
 void PostQuitMessage(int exitCode)

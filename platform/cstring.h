@@ -13,12 +13,6 @@ public:
     CString(const char* text) : m_bytes(text ? text : "") {}
     CString(const std::string& bytes) : m_bytes(bytes) {}
 
-    CString& operator=(const char* text)
-    {
-        m_bytes = text ? text : "";
-        return *this;
-    }
-
     operator LPCTSTR() const { return m_bytes.c_str(); }
     BOOL IsEmpty() const { return m_bytes.empty(); }
     // Removes every `c`; returns how many there were.

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <utility>
 #include <vector>
 
 #include "peer.h"
@@ -52,45 +51,30 @@ std::vector<Taps> tapsAlong(int from, int to)
 }  // namespace
 
 // Our own, because FLTK's bilinear copy (floats and a memcpy a channel) took about a fifth of
-// the launcher's start-up. Each source row that is needed is stretched across once, then each
-// target row is mixed from its two neighbours, with rounding to whole channel values in
-// between, as two-pass scalers commonly do.
+// the launcher's start-up. Each source row is stretched across once, then each target row is
+// mixed from its two neighbours, with rounding to whole channel values in between, as
+// two-pass scalers commonly do.
 void winlayer::halftoneStretch(const unsigned char* pixels, int width, int height,
                                unsigned char* out, int toWidth, int toHeight)
 {
     const std::vector<Taps> across = tapsAlong(width, toWidth);
-    const std::vector<Taps> down = tapsAlong(height, toHeight);
     std::vector<Lanes> line(static_cast<std::size_t>(width));
-    std::vector<Lanes> upper(across.size()), lower(across.size());
-    int upperRow = -1, lowerRow = -1;
-
-    auto stretchRow = [&](int row, std::vector<Lanes>& stretched) {
-        const unsigned char* p = pixels + static_cast<std::size_t>(row) * width * 3;
+    std::vector<Lanes> stretched(static_cast<std::size_t>(height) * toWidth);
+    for (int y = 0; y < height; ++y) {
+        const unsigned char* p = pixels + static_cast<std::size_t>(y) * width * 3;
         for (Lanes& pixel : line) {
             pixel = Lanes(p[0]) | Lanes(p[1]) << 16 | Lanes(p[2]) << 32;
             p += 3;
         }
-        for (std::size_t x = 0; x < across.size(); ++x)
-            stretched[x] = mix(line[across[x].first], line[across[x].second], across[x].weight);
-    };
-
-    for (const Taps& t : down) {
-        if (t.first != upperRow) {
-            if (t.first == lowerRow) {
-                std::swap(upper, lower);
-                std::swap(upperRow, lowerRow);
-            } else {
-                stretchRow(t.first, upper);
-                upperRow = t.first;
-            }
-        }
-        if (t.second != upperRow && t.second != lowerRow) {
-            stretchRow(t.second, lower);
-            lowerRow = t.second;
-        }
-        const std::vector<Lanes>& next = t.second == upperRow ? upper : lower;
-        for (std::size_t x = 0; x < upper.size(); ++x) {
-            const Lanes pixel = mix(upper[x], next[x], t.weight);
+        Lanes* row = &stretched[static_cast<std::size_t>(y) * toWidth];
+        for (const Taps& t : across)
+            *row++ = mix(line[t.first], line[t.second], t.weight);
+    }
+    for (const Taps& t : tapsAlong(height, toHeight)) {
+        const Lanes* upper = &stretched[static_cast<std::size_t>(t.first) * toWidth];
+        const Lanes* lower = &stretched[static_cast<std::size_t>(t.second) * toWidth];
+        for (int x = 0; x < toWidth; ++x) {
+            const Lanes pixel = mix(upper[x], lower[x], t.weight);
             out[0] = static_cast<unsigned char>(pixel);
             out[1] = static_cast<unsigned char>(pixel >> 16);
             out[2] = static_cast<unsigned char>(pixel >> 32);
@@ -99,33 +83,12 @@ void winlayer::halftoneStretch(const unsigned char* pixels, int width, int heigh
     }
 }
 
-// A memory context holds a bitmap to copy from; it has nothing of its own to create.
-BOOL CDC::CreateCompatibleDC(CDC*)
-{
-    m_hDC = this;
-    return TRUE;
-}
-
-CBitmap* CDC::SelectObject(CBitmap* bitmap)
-{
-    CBitmap* previous = m_selected;
-    m_selected = bitmap;
-    return previous;
-}
-
-int CDC::SetStretchBltMode(int mode)
-{
-    const int previous = m_stretchMode;
-    m_stretchMode = mode;
-    return previous;
-}
-
 BOOL CDC::StretchBlt(int x, int y, int width, int height, CDC* source, int srcX, int srcY,
                      int srcWidth, int srcHeight, DWORD rop)
 {
-    if (!m_window || !m_window->painting || m_stretchMode != HALFTONE || rop != SRCCOPY)
+    if (!m_window->painting || m_stretchMode != HALFTONE || rop != SRCCOPY)
         return FALSE;
-    const winlayer::Picture* picture = source && source->m_selected ? source->m_selected->m_hObject : nullptr;
+    const winlayer::Picture* picture = source->m_selected ? source->m_selected->m_hObject : nullptr;
     if (!picture || srcX != 0 || srcY != 0 || srcWidth != picture->width || srcHeight != picture->height ||
         width <= 0 || height <= 0)
         return FALSE;
@@ -143,16 +106,10 @@ BOOL CDC::StretchBlt(int x, int y, int width, int height, CDC* source, int srcX,
 
 BOOL CDC::DrawIcon(int x, int y, HICON icon)
 {
-    if (!m_window || !m_window->painting || !icon)
+    if (!m_window->painting || !icon)
         return FALSE;
     icon->images.front()->draw(x, y);
     return TRUE;
-}
-
-CClientDC::CClientDC(CWnd* window)
-{
-    m_hDC = this;
-    m_window = window ? window->m_hWnd : nullptr;
 }
 
 int GetSystemMetrics(int index)

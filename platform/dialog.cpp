@@ -17,16 +17,6 @@
 
 namespace {
 
-// Enter clicks the push button that has the focus; elsewhere it is the dialog's OK command.
-void pressEnter(WindowPeer* dialog)
-{
-    int id = IDOK;
-    for (const auto& child : dialog->children)
-        if (child->control->kind == winlayer::ControlKind::Button && Fl::focus() == child->widget)
-            id = child->control->id;
-    dialog->owner->SendMessage(WM_COMMAND, MAKEWPARAM(UINT(id), BN_CLICKED), 0);
-}
-
 class DialogWindow : public Fl_Double_Window {
 public:
     DialogWindow(WindowPeer* peer, int w, int h) : Fl_Double_Window(w, h), m_peer(peer) {}
@@ -41,8 +31,13 @@ public:
         if (event == FL_KEYBOARD || event == FL_SHORTCUT) {
             if (key == ' ' && Fl::event_state(FL_ALT))
                 return showSystemMenu(0, 0);
+            // Enter clicks the push button that has the focus; elsewhere it is the dialog's
+            // OK command.
             if ((key == FL_Enter || key == FL_KP_Enter) && !Fl::event_state(FL_ALT)) {
-                pressEnter(m_peer);
+                if (dynamic_cast<Fl_Button*>(Fl::focus()))
+                    Fl::focus()->do_callback();
+                else
+                    m_peer->command(IDOK);
                 return 1;
             }
         }
@@ -76,8 +71,9 @@ private:
 // shown.
 void notifyDialog(Fl_Widget*, void* data)
 {
-    auto* control = static_cast<WindowPeer*>(data);
-    control->notify(control->control->kind == winlayer::ControlKind::Button ? BN_CLICKED : EN_UPDATE);
+    auto* peer = static_cast<WindowPeer*>(data);
+    const UINT code = peer->control->kind == winlayer::ControlKind::Button ? BN_CLICKED : EN_UPDATE;
+    peer->command(peer->control->id, code);
 }
 
 // The pixels of a dialog unit across and down, in the dialog's font.
@@ -117,15 +113,13 @@ Fl_Widget* createControl(WindowPeer* peer, const winlayer::ControlTemplate& c, D
     widget->labelsize(peer->dialog->fontPixels);
     if (c.style & WS_DISABLED)
         widget->deactivate();
-    if (!(c.style & WS_TABSTOP))
-        widget->clear_visible_focus();
     return widget;
 }
 
 // Escape and the window manager's close button both arrive here, and both cancel.
 void windowClosing(Fl_Widget*, void* data)
 {
-    static_cast<WindowPeer*>(data)->owner->SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    static_cast<WindowPeer*>(data)->command(IDCANCEL);
 }
 
 WindowPeer* createDialogPeer(CWnd* dialog, const winlayer::DialogTemplate& dlg)
@@ -155,7 +149,6 @@ WindowPeer* createDialogPeer(CWnd* dialog, const winlayer::DialogTemplate& dlg)
         auto child = std::make_unique<WindowPeer>();
         child->dialog = peer;
         child->control = &dlg.controls[i];
-        child->owner = &child->wrapper;
         child->wrapper.m_hWnd = child.get();
         child->widget = createControl(child.get(), dlg.controls[i], du);
         peer->children.push_back(std::move(child));
@@ -191,18 +184,18 @@ CDialog::CDialog(UINT templateId, CWnd* parent) : m_templateId(templateId), m_pP
 
 CDialog::~CDialog()
 {
-    DestroyWindow();
+    delete m_hWnd;
 }
 
-BOOL CDialog::Create(UINT templateId, CWnd* parent)
+BOOL CDialog::Create(UINT templateId)
 {
     const winlayer::DialogTemplate* dlg = winlayer::findById(winlayer::dialogs, int(templateId));
     if (!dlg || m_hWnd)
         return FALSE;
     m_templateId = templateId;
-    m_pParentWnd = parent;
     m_hWnd = createDialogPeer(this, *dlg);
-    m_hWnd->focusFirst = OnInitDialog();
+    // The launcher's dialogs return TRUE: the focus goes to the first tab stop.
+    OnInitDialog();
     return TRUE;
 }
 
@@ -210,23 +203,21 @@ INT_PTR CDialog::DoModal()
 {
     // Opened before the window is built, which asks the display for the desktop's scale.
     fl_open_display();
-    if (!Create(m_templateId, m_pParentWnd))
+    if (!Create(m_templateId))
         return -1;
     CWnd* owner = m_pParentWnd;
-    if (!owner && AfxGetMainWnd() != this)
-        owner = AfxGetMainWnd();
+    if (!owner && AfxGetApp()->m_pMainWnd != this)
+        owner = AfxGetApp()->m_pMainWnd;
     Fl_Window* ownerWindow = owner && owner->m_hWnd ? owner->m_hWnd->window() : nullptr;
-    winlayer::runModal(m_hWnd->window(), ownerWindow, m_hWnd->ended,
-                       m_hWnd->focusFirst ? firstTabStop(m_hWnd) : nullptr);
+    winlayer::runModal(m_hWnd->window(), ownerWindow, m_hWnd->ended, firstTabStop(m_hWnd));
     const int result = m_hWnd->result;
-    DestroyWindow();
+    delete m_hWnd;
+    m_hWnd = nullptr;
     return result;
 }
 
 void CDialog::EndDialog(int result)
 {
-    if (!m_hWnd)
-        return;
     m_hWnd->result = result;
     m_hWnd->ended = true;
     m_hWnd->window()->hide();

@@ -12,37 +12,12 @@
 
 #include "peer.h"
 
-namespace {
-
-// A white cross on a red disc.
-class ErrorIcon : public Fl_Widget {
-public:
-    ErrorIcon(int x, int y, int size) : Fl_Widget(x, y, size, size) {}
-
-    void draw() override
-    {
-        fl_color(fl_rgb_color(200, 30, 30));
-        fl_pie(x(), y(), w(), h(), 0, 360);
-        fl_color(FL_WHITE);
-        fl_line_style(FL_SOLID | FL_CAP_ROUND, w() / 8);
-        const int a = w() * 3 / 10;
-        const int b = w() - a;
-        fl_line(x() + a, y() + a, x() + b, y() + b);
-        fl_line(x() + b, y() + a, x() + a, y() + b);
-        fl_line_style(0);
-    }
-};
-
-}  // namespace
-
 void winlayer::showMessageBox(const WindowPeer* dialog, const std::string& text,
                               const std::string& caption, UINT type)
 {
-    Fl_Window* owner = dialog ? dialog->widget->as_window() : nullptr;
-    const int fontPixels = dialog ? dialog->fontPixels : 10;
-    const double scale = dialog ? dialog->scale : 1.0;
-    const auto scaled = [scale](int pixels) { return int(std::lround(pixels * scale)); };
-    fl_open_display();
+    Fl_Window* owner = dialog->window();
+    const int fontPixels = dialog->fontPixels;
+    const auto scaled = [dialog](int pixels) { return int(std::lround(pixels * dialog->scale)); };
     fl_font(FL_HELVETICA, fontPixels);
     int textW = 0, textH = 0;
     fl_measure(text.c_str(), textW, textH, 0);
@@ -55,10 +30,15 @@ void winlayer::showMessageBox(const WindowPeer* dialog, const std::string& text,
 
     Fl_Window box(w, h);
     box.copy_label(caption.c_str());
-    if (owner)
-        box.xclass(owner->xclass());
-    if (withIcon)
-        new ErrorIcon(margin, margin, icon);
+    box.xclass(owner->xclass());
+    if (withIcon) {
+        // A white cross on a red disc.
+        auto* cross = new Fl_Box(FL_OVAL_BOX, margin, margin, icon, icon, "\xC3\x97");
+        cross->color(fl_rgb_color(200, 30, 30));
+        cross->labelcolor(FL_WHITE);
+        cross->labelfont(FL_HELVETICA_BOLD);
+        cross->labelsize(icon);
+    }
     auto* label = new Fl_Box(FL_NO_BOX, textX, margin + (top - textH) / 2, textW, textH, nullptr);
     label->copy_label(text.c_str());
     label->labelsize(fontPixels);

@@ -24,7 +24,7 @@ struct IconPeer {
 struct WindowPeer {
     ~WindowPeer();
 
-    CWnd* owner = nullptr;  // the CDialog for a dialog, `wrapper` for a control
+    CWnd* owner = nullptr;  // a dialog's CDialog
     Fl_Widget* widget = nullptr;
     WindowPeer* dialog = nullptr;
     const winlayer::ControlTemplate* control = nullptr;
@@ -33,18 +33,16 @@ struct WindowPeer {
     // Dialogs only
     std::vector<std::unique_ptr<WindowPeer>> children;  // in template (tab) order
     CMenu systemMenu;
-    HICON icons[2] = {};  // by ICON_SMALL and ICON_BIG
     int fontPixels = 10;
     double scale = 1.0;  // the desktop's, by which the dialog grew
-    bool focusFirst = true;
     bool painting = false;
     bool ended = false;
     int result = IDCANCEL;
 
+    // The dialog's window, also for a control.
     Fl_Window* window() const;
-    WindowPeer* findChild(int id) const;
-    // Sends a control notification to the dialog that holds the control.
-    void notify(UINT code);
+    // Sends the dialog a command: a click on control `id`, or a notification of it.
+    void command(int id, UINT code = BN_CLICKED);
 };
 
 namespace winlayer {
@@ -55,8 +53,8 @@ void keepSettingsFilesClosed();
 // on `focus`, lets nothing but it take input while it has an owner, and handles events until
 // `done` or until it is hidden. The window offers only to be moved and closed.
 void runModal(Fl_Window* window, Fl_Window* owner, const bool& done, Fl_Widget* focus);
-// Builds and runs the modal box of CWnd::MessageBox (UTF-8 texts) over the dialog `owner`
-// (or none), in its font and at its scale.
+// Builds and runs the modal box of CWnd::MessageBox (UTF-8 texts) over the dialog `owner`,
+// in its font and at its scale.
 void showMessageBox(const WindowPeer* owner, const std::string& text, const std::string& caption,
                     UINT type);
 // Pops up `menu` at (x, y) of the current window and returns the id of the chosen entry, 0

@@ -6,6 +6,7 @@
 
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "cstring.h"
@@ -32,19 +33,14 @@ struct MessageMap {
     const MessageMapEntry* entries;  // ends with an entry whose handler is null
 };
 
-template <class> struct MemberOf;
-template <class C, class R, class... A> struct MemberOf<R (C::*)(A...)> {
-    using Class = C;
-};
-
-// Calls the member handler F with what its message carries: a command id and an LPARAM
-// (OnSysCommand), or nothing; a handle it returns (OnQueryDragIcon) is the result.
-template <auto F> LRESULT call(CCmdTarget* target, WPARAM wParam, LPARAM lParam)
+// Calls the member handler F of class C with what its message carries: a command id and an
+// LPARAM (OnSysCommand), or nothing; a handle it returns (OnQueryDragIcon) is the result.
+template <class C, auto F> LRESULT call(CCmdTarget* target, WPARAM wParam, LPARAM lParam)
 {
-    auto* object = static_cast<typename MemberOf<decltype(F)>::Class*>(target);
-    if constexpr (std::is_invocable_v<decltype(F), decltype(object), UINT, LPARAM>)
+    auto* object = static_cast<C*>(target);
+    if constexpr (std::is_invocable_v<decltype(F), C*, UINT, LPARAM>)
         (object->*F)(UINT(wParam), lParam);
-    else if constexpr (std::is_void_v<std::invoke_result_t<decltype(F), decltype(object)>>)
+    else if constexpr (std::is_void_v<std::invoke_result_t<decltype(F), C*>>)
         (object->*F)();
     else
         return reinterpret_cast<LRESULT>((object->*F)());
@@ -75,13 +71,13 @@ protected:                                                    \
         return &map;                                                                      \
     }
 
-#define ON_COMMAND(id, memberFxn) {WM_COMMAND, BN_CLICKED, UINT(id), &winlayer::call<memberFxn>},
+#define ON_COMMAND(id, memberFxn) {WM_COMMAND, BN_CLICKED, UINT(id), &winlayer::call<ThisClass, memberFxn>},
 #define ON_BN_CLICKED(id, memberFxn) ON_COMMAND(id, memberFxn)
-#define ON_EN_UPDATE(id, memberFxn) {WM_COMMAND, EN_UPDATE, UINT(id), &winlayer::call<memberFxn>},
-#define ON_WM_SYSCOMMAND() {WM_SYSCOMMAND, 0, 0, &winlayer::call<&ThisClass::OnSysCommand>},
-#define ON_WM_PAINT() {WM_PAINT, 0, 0, &winlayer::call<&ThisClass::OnPaint>},
+#define ON_EN_UPDATE(id, memberFxn) {WM_COMMAND, EN_UPDATE, UINT(id), &winlayer::call<ThisClass, memberFxn>},
+#define ON_WM_SYSCOMMAND() {WM_SYSCOMMAND, 0, 0, &winlayer::call<ThisClass, &ThisClass::OnSysCommand>},
+#define ON_WM_PAINT() {WM_PAINT, 0, 0, &winlayer::call<ThisClass, &ThisClass::OnPaint>},
 #define ON_WM_QUERYDRAGICON() \
-    {WM_QUERYDRAGICON, 0, 0, &winlayer::call<&ThisClass::OnQueryDragIcon>},
+    {WM_QUERYDRAGICON, 0, 0, &winlayer::call<ThisClass, &ThisClass::OnQueryDragIcon>},
 
 #define afx_msg
 
@@ -116,13 +112,7 @@ public:
 class CWnd;
 
 // Moves values between controls and members: into the members when m_bSaveAndValidate.
-class CDataExchange {
-public:
-    CDataExchange(CWnd* dialog, BOOL saveAndValidate)
-        : m_bSaveAndValidate(saveAndValidate), m_pDlgWnd(dialog)
-    {
-    }
-
+struct CDataExchange {
     BOOL m_bSaveAndValidate;
     CWnd* m_pDlgWnd;
 };
@@ -136,7 +126,7 @@ public:
     HWND m_hWnd = nullptr;
 
     LRESULT SendMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
-    BOOL EnableWindow(BOOL enable = TRUE);
+    void EnableWindow(BOOL enable = TRUE);
     BOOL IsWindowEnabled() const;
     CWnd* GetDlgItem(int id) const;
     // The text of an edit control; the layer's other windows have none to read or change.
@@ -147,14 +137,13 @@ public:
     CMenu* GetSystemMenu(BOOL revert) const;
     BOOL IsIconic() const;
     void GetClientRect(RECT* rect) const;
-    BOOL DestroyWindow();
     // A modal box centred over this window, with one OK button; MB_ICONERROR adds the error
     // icon. Returns IDOK once it is closed.
-    int MessageBox(LPCTSTR text, LPCTSTR caption = nullptr, UINT type = MB_OK);
+    int MessageBox(LPCTSTR text, LPCTSTR caption, UINT type);
 
 protected:
     virtual void DoDataExchange(CDataExchange*) {}
-    virtual LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam);
     afx_msg void OnSysCommand(UINT id, LPARAM lParam);
     afx_msg void OnPaint() {}
 };
@@ -170,9 +159,9 @@ public:
     // Shows the dialog centred over its owner (or the screen) and returns once EndDialog
     // has been called, with the value given to it; -1 when the template is missing. The
     // window offers neither minimize nor maximize, as no template asks for them.
-    virtual INT_PTR DoModal();
+    INT_PTR DoModal();
     // Builds the dialog and runs OnInitDialog without showing it, for tests.
-    BOOL Create(UINT templateId, CWnd* parent = nullptr);
+    BOOL Create(UINT templateId);
     void EndDialog(int result);
     virtual BOOL OnInitDialog();
 
@@ -190,12 +179,11 @@ protected:
 // program ends when it returns, as there is no message loop to run.
 class CWinApp : public CCmdTarget {
 public:
-    explicit CWinApp(LPCTSTR appName = nullptr);
-    ~CWinApp() override;
+    CWinApp();
 
     virtual BOOL InitInstance() = 0;
     // The program's exit code: the one given to PostQuitMessage, else 0.
-    virtual int ExitInstance();
+    int ExitInstance();
     HICON LoadIcon(UINT id) const;
     // No help file belongs to the program, so asking for help does nothing.
     afx_msg void OnHelp() {}
@@ -204,32 +192,38 @@ public:
 };
 
 CWinApp* AfxGetApp();
-CWnd* AfxGetMainWnd();
 // Dialogs here hold only plain controls, so there is no container to switch on.
 inline void AfxEnableControlContainer() {}
 void PostQuitMessage(int exitCode);
 
+// A bitmap of the resource script, already decoded into pixels by the resource compiler;
+// the handle is its table entry.
 class CBitmap {
 public:
     HBITMAP m_hObject = nullptr;
 
-    BOOL LoadBitmap(UINT id);
-    int GetObject(int size, void* buffer) const;
-    BOOL DeleteObject();
+    BOOL LoadBitmap(UINT id)
+    {
+        m_hObject = winlayer::findById(winlayer::bitmaps, int(id));
+        return m_hObject != nullptr;
+    }
+    int GetObject(int size, void* buffer) const
+    {
+        if (!m_hObject || size < int(sizeof(BITMAP)))
+            return 0;
+        *static_cast<BITMAP*>(buffer) = BITMAP{m_hObject->width, m_hObject->height};
+        return int(sizeof(BITMAP));
+    }
 };
 
 class CDC {
 public:
-    HDC m_hDC = nullptr;
+    HDC m_hDC = this;
 
-    CDC() = default;
-    CDC(const CDC&) = delete;
-    CDC& operator=(const CDC&) = delete;
-    virtual ~CDC() = default;
-
-    BOOL CreateCompatibleDC(CDC* dc);
-    CBitmap* SelectObject(CBitmap* bitmap);
-    int SetStretchBltMode(int mode);
+    // A memory context holds a bitmap to copy from; it has nothing of its own to create.
+    BOOL CreateCompatibleDC(CDC*) { return TRUE; }
+    CBitmap* SelectObject(CBitmap* bitmap) { return std::exchange(m_selected, bitmap); }
+    int SetStretchBltMode(int mode) { return std::exchange(m_stretchMode, mode); }
     // Copies the whole selected bitmap of `source` (SRCCOPY) onto a window while it paints,
     // as a halftone: the only stretch there is.
     BOOL StretchBlt(int x, int y, int width, int height, CDC* source, int srcX, int srcY,
@@ -247,7 +241,7 @@ protected:
 // paints only inside FLTK's drawing, so a paint context is the same as a client context.
 class CClientDC : public CDC {
 public:
-    explicit CClientDC(CWnd* window);
+    explicit CClientDC(CWnd* window) { m_window = window->m_hWnd; }
 };
 
 class CPaintDC : public CClientDC {
@@ -256,35 +250,34 @@ public:
 };
 
 int GetSystemMetrics(int index);
-// The start of a program, in ShellExecuteEx's shape as far as the launcher uses it.
+
+// The start of a program, in ShellExecuteEx's shape as far as the launcher uses it: "open"
+// of a program with no parameters, directory or owner window, SEE_MASK_NOCLOSEPROCESS.
 struct SHELLEXECUTEINFOA {
     DWORD cbSize;
     ULONG fMask;
-    HWND hwnd;
     LPCSTR lpVerb;
     LPCSTR lpFile;
-    LPCSTR lpParameters;
-    LPCSTR lpDirectory;
     int nShow;
-    HANDLE hProcess;  // with SEE_MASK_NOCLOSEPROCESS: the started program, for the calls below
+    HANDLE hProcess;  // the started program, for the calls below
 };
 
 // Starts lpFile directly, never through a shell, with no arguments, the caller's working
 // directory and environment, default signal handling and none of the caller's open files
-// beyond standard input, output and error; does not wait. Only the verb "open" and no
-// parameters or directory are offered. FALSE when the program could not be started, with
-// the system's error number (errno) for GetLastError: there is no second set of codes.
+// beyond standard input, output and error; does not wait. FALSE when the program could not
+// be started, with the system's error number (errno) for GetLastError: there is no second
+// set of codes.
 BOOL ShellExecuteExA(SHELLEXECUTEINFOA* info);
 DWORD GetLastError();
 
-// How a program started with SEE_MASK_NOCLOSEPROCESS tells its start: it finds a pipe's
-// descriptor number in MOX_START_PIPE, writes there the lines that say why it cannot start,
-// and once its window is shown the byte 0x06 before it closes the pipe. WaitForInputIdle
-// returns 0 once that byte came, WAIT_FAILED when the program ended before it (or the wait
-// failed), WAIT_TIMEOUT when neither happened in time.
+// How the started program tells its start: it finds a pipe's descriptor number in
+// MOX_START_PIPE, writes there the lines that say why it cannot start, and once its window
+// is shown the byte 0x06 before it closes the pipe. WaitForInputIdle returns 0 once that
+// byte came, WAIT_FAILED when the program ended before it, WAIT_TIMEOUT when neither
+// happened in time.
 DWORD WaitForInputIdle(HANDLE process, DWORD milliseconds);
-// The program's exit code once it has ended, 128 + the signal's number when a signal ended
-// it, STILL_ACTIVE while it runs; FALSE when that cannot be known.
+// The program's exit code once WaitForInputIdle found it ended, 128 + the signal's number
+// when a signal ended it, else STILL_ACTIVE; FALSE when that cannot be known.
 BOOL GetExitCodeProcess(HANDLE process, DWORD* exitCode);
 // Forgets the program; it runs on if it still runs.
 BOOL CloseHandle(HANDLE process);

@@ -35,7 +35,6 @@ typedef IconPeer* HICON;
 typedef IconPeer* HCURSOR;
 typedef const winlayer::Picture* HBITMAP;
 typedef CDC* HDC;
-typedef void* HINSTANCE;
 typedef ProcessPeer* HANDLE;
 
 struct RECT {

@@ -14,7 +14,7 @@ winlayer::MessageBoxHook messageBoxHook = nullptr;
 
 Fl_Input* editOf(HWND window)
 {
-    const bool edit = window && window->control && window->control->kind == winlayer::ControlKind::Edit;
+    const bool edit = window->control && window->control->kind == winlayer::ControlKind::Edit;
     return edit ? static_cast<Fl_Input*>(window->widget) : nullptr;
 }
 
@@ -29,21 +29,12 @@ WindowPeer::~WindowPeer()
 
 Fl_Window* WindowPeer::window() const
 {
-    return control ? nullptr : static_cast<Fl_Window*>(widget);
+    return static_cast<Fl_Window*>(dialog->widget);
 }
 
-WindowPeer* WindowPeer::findChild(int id) const
+void WindowPeer::command(int id, UINT code)
 {
-    for (const auto& child : children)
-        if (child->control->id == id)
-            return child.get();
-    return nullptr;
-}
-
-void WindowPeer::notify(UINT code)
-{
-    dialog->owner->SendMessage(WM_COMMAND, MAKEWPARAM(UINT(control->id), code),
-                               reinterpret_cast<LPARAM>(this));
+    dialog->owner->SendMessage(WM_COMMAND, MAKEWPARAM(UINT(id), code), 0);
 }
 
 // The first entry for the message along the chain of maps handles it, else DefWindowProc.
@@ -61,24 +52,21 @@ LRESULT CWnd::SendMessage(UINT message, WPARAM wParam, LPARAM lParam)
     return DefWindowProc(message, wParam, lParam);
 }
 
+// What a dialog does with the messages its maps leave: the window menu's "Schließen" cancels,
+// and the big icon becomes the window's icon. X keeps one list of a window's icon images in
+// all sizes, so the small icon has no place of its own.
 LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (!m_hWnd || m_hWnd->control)
-        return 0;
     if (message == WM_SYSCOMMAND && (wParam & 0xFFF0) == SC_CLOSE)
-        SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
-    if (message != WM_SETICON)
-        return 0;
-    HICON& slot = m_hWnd->icons[wParam == ICON_BIG];
-    const HICON previous = slot;
-    slot = reinterpret_cast<HICON>(lParam);
-    // X keeps one list of a window's icon images in all sizes: the big icon's.
-    std::vector<const Fl_RGB_Image*> images;
-    if (const HICON big = m_hWnd->icons[ICON_BIG])
-        for (const auto& image : big->images)
-            images.push_back(image.get());
-    m_hWnd->window()->icons(images.data(), int(images.size()));
-    return reinterpret_cast<LRESULT>(previous);
+        m_hWnd->command(IDCANCEL);
+    if (message == WM_SETICON && wParam == ICON_BIG) {
+        std::vector<const Fl_RGB_Image*> images;
+        if (const HICON big = reinterpret_cast<HICON>(lParam))
+            for (const auto& image : big->images)
+                images.push_back(image.get());
+        m_hWnd->window()->icons(images.data(), int(images.size()));
+    }
+    return 0;
 }
 
 void CWnd::OnSysCommand(UINT id, LPARAM lParam)
@@ -86,27 +74,25 @@ void CWnd::OnSysCommand(UINT id, LPARAM lParam)
     DefWindowProc(WM_SYSCOMMAND, id, lParam);
 }
 
-BOOL CWnd::EnableWindow(BOOL enable)
+void CWnd::EnableWindow(BOOL enable)
 {
-    if (!m_hWnd)
-        return FALSE;
-    const BOOL wasDisabled = !m_hWnd->widget->active();
     if (enable)
         m_hWnd->widget->activate();
     else
         m_hWnd->widget->deactivate();
-    return wasDisabled;
 }
 
 BOOL CWnd::IsWindowEnabled() const
 {
-    return m_hWnd && m_hWnd->widget->active();
+    return m_hWnd->widget->active();
 }
 
 CWnd* CWnd::GetDlgItem(int id) const
 {
-    WindowPeer* child = m_hWnd ? m_hWnd->findChild(id) : nullptr;
-    return child ? &child->wrapper : nullptr;
+    for (const auto& child : m_hWnd->children)
+        if (child->control->id == id)
+            return &child->wrapper;
+    return nullptr;
 }
 
 void CWnd::GetWindowText(CString& text) const
@@ -118,20 +104,16 @@ void CWnd::GetWindowText(CString& text) const
 void CWnd::SetWindowText(LPCTSTR text)
 {
     Fl_Input* input = editOf(m_hWnd);
-    if (!input)
-        return;
-    const std::string utf8 = winlayer::win1252ToUtf8(text ? text : "");
-    if (utf8 == input->value())
+    const std::string utf8 = winlayer::win1252ToUtf8(text);
+    if (!input || utf8 == input->value())
         return;
     input->value(utf8.c_str());
-    m_hWnd->notify(EN_UPDATE);
+    m_hWnd->command(m_hWnd->control->id, EN_UPDATE);
 }
 
 void winlayer::simulateTyping(CWnd* edit, const char* utf8)
 {
-    Fl_Input* input = edit ? editOf(edit->m_hWnd) : nullptr;
-    if (!input)
-        return;
+    Fl_Input* input = editOf(edit->m_hWnd);
     input->value(utf8);
     input->position(input->size());
     input->do_callback();
@@ -139,38 +121,24 @@ void winlayer::simulateTyping(CWnd* edit, const char* utf8)
 
 BOOL CWnd::UpdateData(BOOL saveAndValidate)
 {
-    CDataExchange dx(this, saveAndValidate);
+    CDataExchange dx = {saveAndValidate, this};
     DoDataExchange(&dx);
     return TRUE;
 }
 
 CMenu* CWnd::GetSystemMenu(BOOL) const
 {
-    return m_hWnd && !m_hWnd->control ? &m_hWnd->systemMenu : nullptr;
+    return &m_hWnd->systemMenu;
 }
 
 BOOL CWnd::IsIconic() const
 {
-    Fl_Window* window = m_hWnd ? m_hWnd->window() : nullptr;
-    return window && window->shown() && !window->visible();
+    return m_hWnd->window()->shown() && !m_hWnd->window()->visible();
 }
 
 void CWnd::GetClientRect(RECT* rect) const
 {
-    *rect = RECT{0, 0, 0, 0};
-    if (m_hWnd) {
-        rect->right = m_hWnd->widget->w();
-        rect->bottom = m_hWnd->widget->h();
-    }
-}
-
-BOOL CWnd::DestroyWindow()
-{
-    if (!m_hWnd || m_hWnd->control)
-        return FALSE;
-    delete m_hWnd;
-    m_hWnd = nullptr;
-    return TRUE;
+    *rect = RECT{0, 0, m_hWnd->widget->w(), m_hWnd->widget->h()};
 }
 
 void winlayer::setMessageBoxHook(MessageBoxHook hook)
@@ -181,8 +149,7 @@ void winlayer::setMessageBoxHook(MessageBoxHook hook)
 int CWnd::MessageBox(LPCTSTR text, LPCTSTR caption, UINT type)
 {
     if (messageBoxHook)
-        return messageBoxHook(text ? text : "", caption ? caption : "", type);
-    winlayer::showMessageBox(m_hWnd ? m_hWnd->dialog : nullptr, winlayer::win1252ToUtf8(text ? text : ""),
-                             winlayer::win1252ToUtf8(caption ? caption : ""), type);
+        return messageBoxHook(text, caption, type);
+    winlayer::showMessageBox(m_hWnd->dialog, winlayer::win1252ToUtf8(text), winlayer::win1252ToUtf8(caption), type);
     return IDOK;
 }
