@@ -2,30 +2,24 @@
 
 #include "console.h"
 #include "log_file.h"
+#include "start_pipe.h"
 
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 
 namespace {
-
-// The launcher names its pipe in this variable; the launcher's window layer (platform/shell.cpp)
-// defines the exchange: lines, then the ready byte once the window is shown.
-constexpr const char* kLauncherPipeVariable = "MOX_START_PIPE";
-constexpr char kReadyByte = '\x06';
 
 // The descriptor the launcher named, if it really is the writing end of a pipe; -1 otherwise
 // (started from a terminal, or a stray value). Taken before main runs, before the game opens
 // a file that could take the number.
 int takeLauncherPipe()
 {
-    const char* value = std::getenv(kLauncherPipeVariable);
+    const char* value = std::getenv(kStartPipeVariable);
     if (!value || *value < '0' || *value > '9')
         return -1;
     char* end = nullptr;
@@ -43,25 +37,16 @@ int takeLauncherPipe()
 
 int launcherPipe = takeLauncherPipe();
 
-// A launcher that has gone costs the line, not the game: SIGPIPE is held back for the write
-// and taken off again.
+// A launcher that has gone costs the line, not the game: the game ignores SIGPIPE from its
+// first line on (lost_output.h).
 void writeToLauncher(const std::string& bytes)
 {
     if (launcherPipe < 0)
         return;
-    sigset_t pipeSignal, previous;
-    sigemptyset(&pipeSignal);
-    sigaddset(&pipeSignal, SIGPIPE);
-    pthread_sigmask(SIG_BLOCK, &pipeSignal, &previous);
     ssize_t n;
     do
         n = write(launcherPipe, bytes.data(), bytes.size());
     while (n < 0 && errno == EINTR);
-    if (n < 0 && errno == EPIPE && !sigismember(&previous, SIGPIPE)) {
-        const timespec none = {0, 0};
-        sigtimedwait(&pipeSignal, nullptr, &none);
-    }
-    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
 }
 
 } // namespace
@@ -92,7 +77,7 @@ void reportWindowShown()
 {
     if (launcherPipe < 0)
         return;
-    writeToLauncher(std::string(1, kReadyByte));
+    writeToLauncher(std::string(1, kWindowShownByte));
     close(launcherPipe);
     launcherPipe = -1;
 }

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "start_pipe.h"
 #include "win1252.h"
 #include "winlayer.h"
 
@@ -29,11 +30,6 @@ struct ProcessPeer {
 
 namespace {
 
-// The game (game/report.cpp) finds its end of the pipe by this variable and says that its
-// window shows with the ready byte.
-constexpr int kChildPipe = 3;
-constexpr char kPipeEntry[] = "MOX_START_PIPE=3";
-constexpr char kReadyByte = '\x06';
 // A few failure lines; a program that writes more is cut off rather than held in memory.
 constexpr std::size_t kReportLimit = 4096;
 
@@ -47,12 +43,13 @@ constexpr std::size_t kReportLimit = 4096;
 int spawn(pid_t& pid, const char* file, int pipeEnd)
 {
     // The caller's environment with no other value of the variable.
-    const std::size_t nameLength = std::size_t(std::strchr(kPipeEntry, '=') + 1 - kPipeEntry);
+    std::string entry = std::string(kStartPipeVariable) + "=" + std::to_string(kStartPipeDescriptor);
+    const std::size_t nameLength = sizeof kStartPipeVariable;  // with the "="
     std::vector<char*> variables;
     for (char** variable = environ; *variable; ++variable)
-        if (std::strncmp(*variable, kPipeEntry, nameLength) != 0)
+        if (std::strncmp(*variable, entry.c_str(), nameLength) != 0)
             variables.push_back(*variable);
-    variables.push_back(const_cast<char*>(kPipeEntry));
+    variables.push_back(&entry[0]);
     variables.push_back(nullptr);
     char* argv[] = {const_cast<char*>(file), nullptr};
 
@@ -66,9 +63,9 @@ int spawn(pid_t& pid, const char* file, int pipeEnd)
     posix_spawnattr_setsigdefault(&attributes, &all);
     posix_spawnattr_setsigmask(&attributes, &none);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
-    int error = posix_spawn_file_actions_adddup2(&actions, pipeEnd, kChildPipe);
+    int error = posix_spawn_file_actions_adddup2(&actions, pipeEnd, kStartPipeDescriptor);
     if (error == 0)
-        error = posix_spawn_file_actions_addclosefrom_np(&actions, kChildPipe + 1);
+        error = posix_spawn_file_actions_addclosefrom_np(&actions, kStartPipeDescriptor + 1);
     if (error == 0)
         error = posix_spawn(&pid, file, &actions, &attributes, argv, variables.data());
     posix_spawnattr_destroy(&attributes);
@@ -132,7 +129,7 @@ DWORD WaitForInputIdle(HANDLE process, DWORD milliseconds)
             closePipe(process);
             break;
         }
-        const char* ready = static_cast<const char*>(std::memchr(buffer, kReadyByte, std::size_t(n)));
+        const char* ready = static_cast<const char*>(std::memchr(buffer, kWindowShownByte, std::size_t(n)));
         const std::size_t length = std::size_t((ready ? ready : buffer + n) - buffer);
         process->lines.append(buffer, std::min(length, kReportLimit - process->lines.size()));
         if (ready) {

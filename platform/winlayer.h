@@ -270,8 +270,8 @@ struct SHELLEXECUTEINFOA {
 BOOL ShellExecuteExA(SHELLEXECUTEINFOA* info);
 DWORD GetLastError();
 
-// How the started program tells its start: it finds a pipe's descriptor number in
-// MOX_START_PIPE, writes there the lines that say why it cannot start, and once its window
+// How the started program tells its start (start_pipe.h): it finds a pipe's descriptor
+// number in MOX_START_PIPE, writes there the lines that say why it cannot start, and once its window
 // is shown the byte 0x06 before it closes the pipe. WaitForInputIdle returns 0 once that
 // byte came, WAIT_FAILED when the program ended before it, WAIT_TIMEOUT when neither
 // happened in time.
