@@ -61,14 +61,32 @@ var MoxSdlOverrides = {
   SDL_Quit: function() {},
 
   // Locking the screen copies the whole canvas out and back; refused, the game blits the
-  // board as SDL would, with the same pixels.
+  // board as SDL would, with the same pixels. A picture being loaded is not read back from
+  // its canvas, as the emulation does for code that reads pixels without a lock: the game
+  // locks every surface whose pixels it reads, and each lock reads the canvas afresh.
   SDL_LockSurface__deps: ['$SDL', '$lockSurfaceOfEmulation'],
   SDL_LockSurface: function(surf) {
     if (surf === SDL.screen) return -1;
+    if (SDL.loadingPicture) {
+      SDL.surfaces[surf].locked++;
+      return 0;
+    }
     return lockSurfaceOfEmulation(surf);
   },
   $lockSurfaceOfEmulation: LibraryManager.library.SDL_LockSurface,
   $lockSurfaceOfEmulation__deps: LibraryManager.library.SDL_LockSurface__deps || [],
+
+  IMG_Load_RW__deps: ['$SDL', '$loadPictureOfEmulation'],
+  IMG_Load_RW: function(id, freeSrc) {
+    SDL.loadingPicture = true;
+    try {
+      return loadPictureOfEmulation(id, freeSrc);
+    } finally {
+      SDL.loadingPicture = false;
+    }
+  },
+  $loadPictureOfEmulation: LibraryManager.library.IMG_Load_RW,
+  $loadPictureOfEmulation__deps: LibraryManager.library.IMG_Load_RW__deps || [],
 
   // Each pause is a browser timer, which fires late by a millisecond or more (at least 4 ms
   // once timers nest); over the 180 pauses of a roll that would add a fifth. The next pause

@@ -162,25 +162,29 @@ test('a whole game: each frame equals the native one, red and blue fields, the w
   await page.clock.install({ time: SEEDED - 1000 });
   await page.clock.pauseAt(SEEDED);
   await page.goto(SITE);
-  await startGame(page, 'Anna', 'Bert');
-  assertSameFrame(await boardPixels(page), nativeFrame(['Anna', 'Bert'], []), 'start');
+  // The winner (player 1) has a name too long for the plate even closed up: its letters are
+  // drawn shrunk from the sheet's pixels, which the page reads back from a canvas.
+  const names = ['Maximiliane Charlotte Friederike Schwarzenberg', 'Friedrich Wilhelm'];
+  await startGame(page, ...names);
+  assertSameFrame(await boardPixels(page), nativeFrame(names, []), 'start');
 
   let rolls = 0;
   while (!(await lines(page)).some((l) => / hat gewonnen$/.test(l)) && rolls < 40) {
     await clickBoard(page, DIE_BUTTON.x + 40, DIE_BUTTON.y + 40);
     await page.clock.runFor(ROLL_AND_EFFECTS_MS);
     rolls++;
-    if (rolls === 1) assertSameFrame(await boardPixels(page), nativeFrame(['Anna', 'Bert'], await diceSoFar(page)), 'after a roll');
+    if (rolls === 1) assertSameFrame(await boardPixels(page), nativeFrame(names, await diceSoFar(page)), 'after a roll');
   }
   const transcript = await lines(page);
   assert.ok(transcript.includes('P1 ist auf blauem Feld') || transcript.includes('P2 ist auf blauem Feld'), 'a blue field');
   assert.ok(transcript.includes('P1 ist auf rotem Feld') || transcript.includes('P2 ist auf rotem Feld'), 'a red field');
-  assertSameFrame(await boardPixels(page), nativeFrame(['Anna', 'Bert'], await diceSoFar(page)), 'the winner');
+  assert.ok(transcript.includes('Player 1 hat gewonnen'), 'the long name wins');
+  assertSameFrame(await boardPixels(page), nativeFrame(names, await diceSoFar(page)), 'the winner');
 
   await clickBoard(page, NEW_GAME.x, NEW_GAME.y);
   await page.clock.runFor(200);
   await waitForLine(page, 'Neues Spiel');
-  assertSameFrame(await boardPixels(page), nativeFrame(['Anna', 'Bert'], []), 'a new game');
+  assertSameFrame(await boardPixels(page), nativeFrame(names, []), 'a new game');
   await context.close();
 });
 
