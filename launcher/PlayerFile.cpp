@@ -1,6 +1,8 @@
 // Writing data/player.dat beside the old file and renaming it into place.
 #include "PlayerFile.h"
 
+#include "program_folder.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -74,10 +76,8 @@ bool isTemporaryOf(const std::string& base, const char* name)
 void removeStaleTemporaries(const char* path)
 {
     const std::string whole(path);
-    const std::size_t slash = whole.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : whole.substr(0, slash + 1);
-    const std::string base = slash == std::string::npos ? whole : whole.substr(slash + 1);
-    DIR* dir = ::opendir(folder.c_str());
+    const std::string base = whole.substr(whole.rfind('/') + 1);  // npos + 1 is 0
+    DIR* dir = ::opendir(folderOf(whole).c_str());
     if (!dir)
         return;
     const time_t now = std::time(nullptr);
