@@ -19,15 +19,15 @@ from wsclient import Closed, Refused, Server, WsClient, http_get, new_room  # no
 BINARY = None
 
 
-def seated_pair(port, room=None):
+def seated_pair(port, room=None, source=None):
     """Two pages in a new room, seat 1 and seat 2, their state messages read."""
     room = room or new_room(port)
-    a = WsClient(port, room)
+    a = WsClient(port, room, source=source)
     a.recv_until("hello")
     a.send({"t": "create", "name": "Anna"})
     token_a = a.recv_until("seat")["token"]
     a.recv_until("state")
-    b = WsClient(port, room)
+    b = WsClient(port, room, source=source)
     b.recv_until("hello")
     b.send({"t": "join", "name": "Ben"})
     token_b = b.recv_until("seat")["token"]
@@ -36,9 +36,9 @@ def seated_pair(port, room=None):
     return room, a, b, token_a, token_b
 
 
-def room_state(port, room, token):
+def room_state(port, room, token, source=None):
     """The room as a fresh page that resumes the seat sees it."""
-    page = WsClient(port, room)
+    page = WsClient(port, room, source=source)
     page.send({"t": "resume", "token": token})
     state = page.recv_until("state")
     page.close()
