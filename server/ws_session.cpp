@@ -19,7 +19,6 @@ WsSession::~WsSession()
 
 void WsSession::run(beast::http::request<beast::http::empty_body> request)
 {
-    beast::get_lowest_layer(ws_).expires_never();
     // Pings after half the idle time; a page that answers nothing in the other half is gone.
     websocket::stream_base::timeout timeout;
     timeout.handshake_timeout = std::chrono::seconds(10);
@@ -67,7 +66,7 @@ void WsSession::onRead(beast::error_code ec, size_t)
         auto data = buffer_.data();
         context_.lobby.receive(*this, std::string_view(static_cast<const char*>(data.data()), data.size()));
     }
-    buffer_.consume(buffer_.size());
+    buffer_.clear();
     read();
 }
 
@@ -101,7 +100,7 @@ void WsSession::onWrite(beast::error_code ec, size_t)
     writing_ = false;
     if (ec)
         return;
-    outbox_.pop_front();
+    outbox_.erase(outbox_.begin());
     if (!outbox_.empty() && !context_.stopping)
         return write();
     if (closing_)
@@ -115,7 +114,8 @@ void WsSession::close(uint16_t code)
     closing_ = true;
     closeCode_ = code;
     if (!open_) {
-        beast::get_lowest_layer(ws_).close();
+        beast::error_code ignored;
+        ws_.next_layer().close(ignored);
         return;
     }
     // What is queued goes out first, then the close frame.

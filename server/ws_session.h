@@ -11,8 +11,8 @@
 #include <boost/beast/http.hpp>
 #include <boost/beast/websocket.hpp>
 
-#include <deque>
 #include <memory>
+#include <vector>
 
 // The largest frame a page may send; far more than any wish with a 64-byte name needs.
 inline constexpr size_t kMessageLimit = 512;
@@ -39,12 +39,17 @@ private:
     void onWrite(boost::beast::error_code ec, size_t bytes);
     void closeNow();
 
-    boost::beast::websocket::stream<boost::beast::tcp_stream> ws_;
-    boost::beast::flat_buffer buffer_;
+    // A plain socket below: the WebSocket's own timer keeps its timeouts, so the timers of a
+    // beast::tcp_stream would only cost every idle page memory.
+    boost::beast::websocket::stream<boost::asio::ip::tcp::socket> ws_;
+    // The frame being read, in place: a dynamic buffer would hold a larger block for every
+    // idle page, as a pending read reserves its room before anything arrives.
+    boost::beast::flat_static_buffer<kMessageLimit> buffer_;
     ServerContext& context_;
     AddressLimit::Slot slot_;
     RateLimit rate_;
-    std::deque<std::shared_ptr<const std::string>> outbox_;
+    // Rarely more than two frames: a vector, as an empty deque already holds a block.
+    std::vector<std::shared_ptr<const std::string>> outbox_;
     bool open_ = false;
     bool writing_ = false;
     bool closing_ = false;

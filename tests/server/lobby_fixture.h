@@ -11,7 +11,6 @@
 #include <cstdlib>
 #include <deque>
 #include <memory>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -26,10 +25,12 @@ struct FakePeer : Peer {
     std::vector<std::string> take() { return std::exchange(got, {}); }
     std::string token() const
     {
-        std::smatch m;
-        for (const std::string& text : got)
-            if (std::regex_search(text, m, std::regex(R"re("token":"([0-9a-f]{32})")re")))
-                return m[1];
+        const std::string key = R"("token":")";
+        for (const std::string& text : got) {
+            size_t at = text.find(key);
+            if (at != std::string::npos)
+                return text.substr(at + key.size(), 32);
+        }
         return {};
     }
 };
