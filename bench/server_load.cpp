@@ -280,6 +280,43 @@ void Load::received(Player& p, const std::string& text)
     }
 }
 
+// Starts the server on the store and waits for its first line; -1 when it does not start.
+pid_t startServer(const Settings& s, const std::string& store, uint16_t& port)
+{
+    int out[2];
+    if (pipe(out) != 0)
+        return -1;
+    pid_t server = fork();
+    if (server == 0) {
+        if (s.pin)
+            pinToCore(0);
+        dup2(out[1], 1);
+        close(out[0]);
+        std::vector<const char*> args = {s.server.c_str(), "--port", "0", "--store", store.c_str()};
+        if (s.syncEveryCommit)
+            args.push_back("--sync-every-commit");
+        args.push_back(nullptr);
+        execv(args[0], const_cast<char* const*>(args.data()));
+        _exit(127);
+    }
+    close(out[1]);
+    char line[512] = {};
+    FILE* serverOut = fdopen(out[0], "r");
+    if (!fgets(line, sizeof line, serverOut) || std::strncmp(line, "mox-server: http://", 19) != 0) {
+        std::fprintf(stderr, "server_load: the server did not start\n");
+        return -1;
+    }
+    port = uint16_t(std::atoi(std::strchr(line + 19, ':') + 1));
+    return server;
+}
+
+void stopServer(pid_t server)
+{
+    kill(server, SIGTERM);
+    int status = 0;
+    waitpid(server, &status, 0);
+}
+
 int storeOnly()
 {
     if (!loadBoard(MOX_SOURCE_DIR).empty())
@@ -340,35 +377,16 @@ int main(int argc, char** argv)
     char* folder = folderTemplate.data();
     if (!mkdtemp(folder))
         return 1;
-    int out[2];
-    if (pipe(out) != 0)
+    std::string store = std::string(folder) + "/rooms.sqlite";
+    uint16_t port = 0;
+    pid_t server = startServer(s, store, port);
+    if (server < 0)
         return 1;
-    pid_t server = fork();
-    if (server == 0) {
-        if (s.pin)
-            pinToCore(0);
-        dup2(out[1], 1);
-        close(out[0]);
-        std::string store = std::string(folder) + "/rooms.sqlite";
-        std::vector<const char*> args = {s.server.c_str(), "--port", "0", "--store", store.c_str(), "--per-address", "16"};
-        if (s.syncEveryCommit)
-            args.push_back("--sync-every-commit");
-        args.push_back(nullptr);
-        execv(args[0], const_cast<char* const*>(args.data()));
-        _exit(127);
-    }
-    close(out[1]);
     if (s.pin)
         pinToCore(1);
-    char line[512] = {};
-    FILE* serverOut = fdopen(out[0], "r");
-    if (!fgets(line, sizeof line, serverOut) || std::strncmp(line, "mox-server: http://", 19) != 0) {
-        std::fprintf(stderr, "server_load: the server did not start\n");
-        return 1;
-    }
     Load load;
     load.settings = s;
-    load.port = uint16_t(std::atoi(std::strchr(line + 19, ':') + 1));
+    load.port = port;
 
     usleep(200000);
     long rssBefore = rssKiB(server);
@@ -440,9 +458,20 @@ int main(int argc, char** argv)
     std::printf("store writes: %.0f a second (one commit per roll or new game)\n",
                 (rolls + double(load.newGames)) / seconds);
     std::fflush(stdout);
-    kill(server, SIGTERM);
-    int status = 0;
-    waitpid(server, &status, 0);
+    stopServer(server);
+
+    // The same rooms with nobody connected: what the server holds for a room by itself, and
+    // how long a restart takes to replay them all.
+    auto restartBegin = Clock::now();
+    server = startServer(s, store, port);
+    if (server < 0)
+        return 1;
+    double replay = std::chrono::duration<double>(Clock::now() - restartBegin).count();
+    usleep(200000);
+    long rssStored = rssKiB(server);
+    std::printf("restart with %d stored rooms: listening after %.2f s; %.1f MiB, %.2f KiB per room without its players\n",
+                s.rooms, replay, rssStored / 1024.0, double(rssStored - rssBefore) / s.rooms);
+    stopServer(server);
     std::system((std::string("rm -rf ") + folder).c_str());
     return 0;
 }

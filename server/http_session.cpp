@@ -129,7 +129,8 @@ void HttpSession::onRead(beast::error_code ec, size_t)
     if (file.empty() || ec)
         return respond(textResponse(request, http::status::not_found, "Not found\n"));
     uint64_t size = body.size();
-    beast::string_view type(contentTypeOf(file).data(), contentTypeOf(file).size());
+    std::string_view typeName = contentTypeOf(file);
+    beast::string_view type(typeName.data(), typeName.size());
     if (request.method() == http::verb::head) {
         http::response<http::empty_body> response{http::status::ok, request.version()};
         response.set(http::field::content_type, type);
