@@ -12,17 +12,20 @@ build=${2:-/tmp/mox-fuzz}
 mkdir -p "$build"
 
 flags=(-std=c++17 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined
-       -I"$root/game" -I"$root/platform")
+       -I"$root/game" -I"$root/platform" -I"$root/server")
 readers="$root/game/board_data.cpp $root/game/board_queries.cpp $root/game/console.cpp
          $root/game/data_file.cpp $root/game/log_file.cpp $root/game/report.cpp"
 declare -A sources=(
   [coordinates]="$readers"
   [players]="$readers"
   [win1252]="$root/platform/win1252.cpp"
+  [client_message]="$root/server/client_message.cpp $root/server/player_name.cpp
+                    $root/server/server_message.cpp $root/server/room.cpp $root/game/move_plan.cpp
+                    $readers $root/platform/win1252.cpp"
 )
 
 status=0
-for target in coordinates players win1252; do
+for target in coordinates players win1252 client_message; do
   binary="$build/${target}_fuzz"
   # shellcheck disable=SC2086
   clang++ "${flags[@]}" "$here/${target}_fuzz.cpp" ${sources[$target]} -o "$binary"
