@@ -42,16 +42,26 @@ void WsSession::onAccept(beast::error_code ec)
 
 void WsSession::read()
 {
-    ws_.async_read(buffer_, beast::bind_front_handler(&WsSession::onRead, shared_from_this()));
+    ws_.async_read_some(boost::asio::buffer(chunk_),
+                        beast::bind_front_handler(&WsSession::onRead, shared_from_this()));
 }
 
-void WsSession::onRead(beast::error_code ec, size_t)
+void WsSession::onRead(beast::error_code ec, size_t bytes)
 {
     // Closed, timed out or too large (Beast has then closed it with 1009): the page is gone.
     if (ec) {
         context_.lobby.closed(*this);
         return;
     }
+    if (!ws_.is_message_done() || !longMessage_.empty()) {
+        longMessage_.append(chunk_, bytes);
+        if (!ws_.is_message_done())
+            return read();
+    }
+    // The frame, in the chunk or gathered; a long one's memory goes once it is handled.
+    std::string message = std::move(longMessage_);
+    longMessage_ = std::string();
+    std::string_view text = message.empty() ? std::string_view(chunk_, bytes) : std::string_view(message);
     if (closing_)
         return read();
     if (!rate_.allow()) {
@@ -63,10 +73,8 @@ void WsSession::onRead(beast::error_code ec, size_t)
     if (!ws_.got_text()) {
         send(std::make_shared<const std::string>(errorMessage(Refusal::Bad)));
     } else {
-        auto data = buffer_.data();
-        context_.lobby.receive(*this, std::string_view(static_cast<const char*>(data.data()), data.size()));
+        context_.lobby.receive(*this, text);
     }
-    buffer_.clear();
     read();
 }
 

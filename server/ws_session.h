@@ -42,9 +42,11 @@ private:
     // A plain socket below: the WebSocket's own timer keeps its timeouts, so the timers of a
     // beast::tcp_stream would only cost every idle page memory.
     boost::beast::websocket::stream<boost::asio::ip::tcp::socket> ws_;
-    // The frame being read, in place: a dynamic buffer would hold a larger block for every
-    // idle page, as a pending read reserves its room before anything arrives.
-    boost::beast::flat_static_buffer<kMessageLimit> buffer_;
+    // Frames are read in place in chunks: every wish fits one, and an idle page holds no
+    // more. A longer frame (up to kMessageLimit) is gathered while it arrives.
+    static constexpr size_t kReadChunk = 128;
+    char chunk_[kReadChunk];
+    std::string longMessage_;
     ServerContext& context_;
     AddressLimit::Slot slot_;
     RateLimit rate_;
