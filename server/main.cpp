@@ -4,6 +4,7 @@
 #include "listener.h"
 #include "lobby.h"
 #include "options.h"
+#include "ping_sweep.h"
 #include "random_token.h"
 #include "server_context.h"
 #include "store.h"
@@ -23,7 +24,7 @@ namespace asio = boost::asio;
 
 namespace {
 
-constexpr auto kIdleSweep = std::chrono::hours(1);
+constexpr std::chrono::milliseconds kIdleSweep = std::chrono::hours(1);
 
 // Each page holds a socket; the soft limit of descriptors is often far below what the
 // system grants, so take all of it.
@@ -42,15 +43,16 @@ std::string realFolder(const std::string& path)
     return realpath(path.c_str(), real) ? std::string(real) : std::string();
 }
 
-void sweepIdleRooms(asio::steady_timer& timer, Lobby& lobby)
+// Runs work every interval on the loop until the timer is cancelled.
+template <class Work>
+void every(asio::steady_timer& timer, std::chrono::milliseconds interval, Work work)
 {
-    size_t removed = lobby.removeIdle();
-    if (removed)
-        std::fprintf(stderr, "mox-server: removed %zu idle rooms\n", removed);
-    timer.expires_after(kIdleSweep);
-    timer.async_wait([&timer, &lobby](boost::system::error_code ec) {
-        if (!ec)
-            sweepIdleRooms(timer, lobby);
+    timer.expires_after(interval);
+    timer.async_wait([&timer, interval, work](boost::system::error_code ec) {
+        if (ec)
+            return;
+        work();
+        every(timer, interval, work);
     });
 }
 
@@ -94,7 +96,8 @@ int main(int argc, char** argv)
     Lobby lobby(*store, [] { return int64_t(std::time(nullptr)); }, rollDie);
     lobby.load();
     AddressLimit limit(options.perAddress);
-    ServerContext context{lobby, limit, site, options.origins, options.proxies};
+    PingSweep pings;
+    ServerContext context{lobby, limit, pings, site, options.origins, options.proxies};
 
     // Declared after everything the sessions use, so it ends (and its sessions with it) first.
     asio::io_context io(1);
@@ -108,9 +111,17 @@ int main(int argc, char** argv)
         return 1;
     }
     listener->run();
+    asio::steady_timer pingTimer(io);
+    every(pingTimer, std::chrono::milliseconds(options.pingMilliseconds), [&] { pings.tick(); });
 
     asio::steady_timer sweep(io);
-    sweepIdleRooms(sweep, lobby);
+    auto removeIdleRooms = [&lobby] {
+        size_t removed = lobby.removeIdle();
+        if (removed)
+            std::fprintf(stderr, "mox-server: removed %zu idle rooms\n", removed);
+    };
+    removeIdleRooms();
+    every(sweep, kIdleSweep, removeIdleRooms);
 
     asio::signal_set signals(io, SIGINT, SIGTERM);
     signals.async_wait([&](boost::system::error_code ec, int) {
@@ -119,6 +130,7 @@ int main(int argc, char** argv)
         context.stopping = true;
         listener->stop();
         sweep.cancel();
+        pingTimer.cancel();
         io.stop();
     });
 

@@ -17,7 +17,8 @@ const char* const kUsage =
     "  --store-limit BYTES  refuse writes that would grow the store beyond BYTES\n"
     "  --origin URL         also accept pages from URL (repeatable)\n"
     "  --proxy ADDR         a balancer at ADDR: count pages by its X-Forwarded-For (repeatable)\n"
-    "  --per-address N      connections one address may hold at once (default 16)\n";
+    "  --per-address N      connections one address may hold at once (default 16)\n"
+    "  --ping-seconds N     ping a page silent for N seconds, close it after 2N (default 30)\n";
 
 namespace {
 
@@ -62,6 +63,10 @@ std::string parseOptions(int argc, char** argv, Options& o)
             if (!readNumber(value, 1, INT64_MAX, number))
                 return "--store-limit takes a number of bytes";
             o.storeLimit = number;
+        } else if (arg == "--ping-seconds") {
+            if (!readNumber(value, 1, 3600, number))
+                return "--ping-seconds takes 1 to 3600";
+            o.pingMilliseconds = number * 1000;
         } else if (arg == "--per-address") {
             if (!readNumber(value, 1, 1000000, number))
                 return "--per-address takes 1 to 1000000";

@@ -16,6 +16,7 @@ struct Options {
     std::vector<std::string> origins;
     std::vector<std::string> proxies;
     int perAddress = 16;
+    int64_t pingMilliseconds = 30000;  // an idle page is pinged after this, closed after twice
 };
 
 // Reads argv into options. Returns an empty string when the server is to start, "help" when

@@ -4,6 +4,7 @@
 
 #include "address_limit.h"
 #include "lobby.h"
+#include "ping_sweep.h"
 
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 struct ServerContext {
     Lobby& lobby;
     AddressLimit& limit;
+    PingSweep& pings;
     std::string siteRoot;              // real path, no trailing slash; empty: no site
     std::vector<std::string> origins;  // allowed page origins besides the server's own host
     std::vector<std::string> proxies;  // balancer addresses whose X-Forwarded-For is believed

@@ -14,17 +14,19 @@ WsSession::WsSession(boost::asio::ip::tcp::socket&& socket, ServerContext& conte
 
 WsSession::~WsSession()
 {
+    context_.pings.remove(*this);
     context_.lobby.closed(*this);
 }
 
 void WsSession::run(beast::http::request<beast::http::empty_body> request)
 {
-    // Pings after half the idle time; a page that answers nothing in the other half is gone.
+    // The handshake has a timeout of its own; once open, the ping sweep watches the page.
     websocket::stream_base::timeout timeout;
     timeout.handshake_timeout = std::chrono::seconds(10);
-    timeout.idle_timeout = std::chrono::seconds(60);
-    timeout.keep_alive_pings = true;
+    timeout.idle_timeout = websocket::stream_base::none();
+    timeout.keep_alive_pings = false;
     ws_.set_option(timeout);
+    ws_.control_callback([this](websocket::frame_type, beast::string_view) { heard_ = true; });
     ws_.read_message_max(kMessageLimit);
     ws_.auto_fragment(false);
     ws_.async_accept(request, beast::bind_front_handler(&WsSession::onAccept, shared_from_this()));
@@ -36,6 +38,7 @@ void WsSession::onAccept(beast::error_code ec)
         return;
     open_ = true;
     ws_.text(true);
+    context_.pings.add(*this);
     context_.lobby.open(*this);
     read();
 }
@@ -53,6 +56,7 @@ void WsSession::onRead(beast::error_code ec, size_t bytes)
         context_.lobby.closed(*this);
         return;
     }
+    heard_ = true;
     if (!ws_.is_message_done() || !longMessage_.empty()) {
         longMessage_.append(chunk_, bytes);
         if (!ws_.is_message_done())
@@ -129,6 +133,39 @@ void WsSession::close(uint16_t code)
     // What is queued goes out first, then the close frame.
     if (!writing_)
         closeNow();
+}
+
+void WsSession::sweep()
+{
+    if (!open_)
+        return;
+    if (closing_) {
+        // A page that does not finish the close within an interval is cut off.
+        if (closeSwept_)
+            hardClose();
+        closeSwept_ = true;
+        return;
+    }
+    if (heard_) {
+        heard_ = false;
+        pinged_ = false;
+        return;
+    }
+    if (pinged_)
+        return hardClose();
+    pinged_ = true;
+    if (pinging_)
+        return;
+    pinging_ = true;
+    ws_.async_ping({}, [self = shared_from_this()](beast::error_code) { self->pinging_ = false; });
+}
+
+void WsSession::hardClose()
+{
+    context_.lobby.closed(*this);
+    beast::error_code ignored;
+    ws_.next_layer().shutdown(boost::asio::ip::tcp::socket::shutdown_both, ignored);
+    ws_.next_layer().close(ignored);
 }
 
 void WsSession::closeNow()

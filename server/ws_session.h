@@ -31,6 +31,9 @@ public:
     void send(std::shared_ptr<const std::string> text) override;
     void close(uint16_t code) override;
 
+    // Called by the ping sweep once an interval.
+    void sweep();
+
 private:
     void onAccept(boost::beast::error_code ec);
     void read();
@@ -38,9 +41,10 @@ private:
     void write();
     void onWrite(boost::beast::error_code ec, size_t bytes);
     void closeNow();
+    void hardClose();
 
-    // A plain socket below: the WebSocket's own timer keeps its timeouts, so the timers of a
-    // beast::tcp_stream would only cost every idle page memory.
+    // A plain socket below, and the ping sweep instead of the WebSocket's idle timer: a timer
+    // a connection would cost every idle page memory.
     boost::beast::websocket::stream<boost::asio::ip::tcp::socket> ws_;
     // Frames are read in place in chunks: every wish fits one, and an idle page holds no
     // more. A longer frame (up to kMessageLimit) is gathered while it arrives.
@@ -55,5 +59,14 @@ private:
     bool open_ = false;
     bool writing_ = false;
     bool closing_ = false;
+    bool heard_ = true;       // a frame or a pong arrived since the last sweep
+    bool pinged_ = false;     // pinged at the last sweep, no answer yet
+    bool pinging_ = false;    // a ping being written
+    bool closeSwept_ = false; // closing already at the last sweep
     uint16_t closeCode_ = 1000;
+
+    friend class PingSweep;
+    WsSession* sweepPrev_ = nullptr;
+    WsSession* sweepNext_ = nullptr;
+    bool inSweep_ = false;
 };

@@ -58,7 +58,8 @@ class RunningServer(unittest.TestCase):
         with open(os.path.join(self.dir, "secret.txt"), "w") as f:
             f.write("secret")
         os.symlink(os.path.join(self.dir, "secret.txt"), os.path.join(site, "out.txt"))
-        self.server = Server(BINARY, os.path.join(self.dir, "rooms.sqlite"), site=site).start()
+        self.server = Server(BINARY, os.path.join(self.dir, "rooms.sqlite"), "--ping-seconds", "1",
+                             site=site).start()
         self.addCleanup(self.server.stop)
         self.port = self.server.port
 
@@ -147,6 +148,27 @@ class RunningServer(unittest.TestCase):
         pages.pop().close()
         time.sleep(0.2)
         WsClient(self.port, room, source="127.0.0.3").recv_until("hello")
+
+    def test_a_page_that_answers_no_ping_is_closed_and_its_friend_told(self):
+        room, a, b, *_ = seated_pair(self.port)
+        # b's pings go unanswered while it reads nothing; a answers them as it reads.
+        deadline = time.time() + 4
+        presence = None
+        try:
+            while presence is None:
+                m = a.recv(deadline)
+                if m["t"] == "presence":
+                    presence = m
+        except socket.timeout:
+            pass
+        self.assertEqual(presence, {"t": "presence", "present": [True, False], "left": [False, False]})
+        with self.assertRaises((Closed, OSError)):
+            while True:
+                b.recv(deadline)
+        self.assertLess(time.time(), deadline, "b was closed, not timed out here")
+        a.sock.settimeout(5)
+        a.send({"t": "roll", "game": 1, "n": 1})
+        self.assertEqual(a.recv_until("rolled")["n"], 1, "the page that answered is still there")
 
     def test_a_killed_server_resumes_every_room_with_every_roll_it_told(self):
         room, a, b, token_a, token_b = seated_pair(self.port)

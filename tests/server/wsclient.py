@@ -85,9 +85,14 @@ class WsClient:
         data, self.buffer = self.buffer[:n], self.buffer[n:]
         return data
 
-    def recv(self):
-        """The next text message as a dict; answers pings; raises Closed at a close frame."""
+    def recv(self, deadline=None):
+        """The next text message as a dict; answers pings; raises Closed at a close frame, and
+        socket.timeout when the deadline (a time.time()) passes first, pings or not."""
         while True:
+            if deadline is not None:
+                if time.time() >= deadline:
+                    raise socket.timeout("deadline")
+                self.sock.settimeout(max(0.05, deadline - time.time()))
             b0, b1 = self._read(2)
             n = b1 & 0x7F
             if n == 126:
