@@ -7,7 +7,6 @@
 #include "frames.h"
 #include "window_view.h"
 
-#include <cstdlib>
 #include <string>
 
 namespace {
@@ -30,12 +29,12 @@ void playRollAnimation(GameState& s)
 
 } // namespace
 
-void rollAndMove(GameState& s)
+void rollAndMove(GameState& s, int32_t die)
 {
     printLine("wuerfeln...");
     // From here on the roller is the player who rolled last.
     ++s.turn.rollCount;
-    s.dieValue = std::rand() % 6 + 1;
+    s.dieValue = die;
     playRollAnimation(s);
     printLine("Es wurde eine " + std::to_string(s.dieValue) + " gewuerfelt");
     s.dieColumn = kDieRestColumn;
