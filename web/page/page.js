@@ -20,6 +20,8 @@
   const status = (window.mox = { games: 0, frames: 0, firstFrameAt: null, running: false, exitCode: null });
 
   let next = null;  // the module of the next game, loading while the dialog is shown
+  // What online.js uses: the game started with a room's names, the dialog's start taken over.
+  const page = (window.moxPage = { runGame, fail, updateStart, takeStart: null });
 
   function say(line, kind) {
     const row = document.createElement('div');
@@ -81,6 +83,15 @@
 
   async function startGame() {
     if (!namesEntered() || status.running) return;
+    // A friend's dialog for an online room: online.js joins the room instead.
+    if (page.takeStart && page.takeStart()) return;
+    await runGame(name1.value, name2.value);
+  }
+
+  // Starts a game with two names; a room (online.js) is told before main runs and when the
+  // game has ended.
+  async function runGame(first, second, room) {
+    if (status.running) return;
     status.running = true;
     const { canvas, module: pending } = next;
     let module;
@@ -97,7 +108,7 @@
     module.FS.chdir(module.gameFolder);
     // Async: the file's fsync waits for the browser's storage.
     const written = await module.ccall('moxWritePlayerFile', 'number', ['string', 'string', 'string'],
-                                       ['data/player.dat', name1.value, name2.value], { async: true });
+                                       ['data/player.dat', first, second], { async: true });
     if (!written) {
       status.running = false;
       fail('Fehler beim Erstellen der Spieler');
@@ -114,11 +125,14 @@
     showOnly(board);
     canvas.focus();
     status.module = module;
+    status.room = room || null;
     status.games++;
+    if (room) room.prepare(module);
     module.callMain([]);
   }
 
   function gameEnded(canvas, code) {
+    if (status.room) status.room.ended(code);
     status.module.saveGameFolder(() => {
       status.exitCode = code;
       status.running = false;
