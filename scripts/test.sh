@@ -5,7 +5,7 @@
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
 # Every group but web-npm, which tests/web/run.sh asks for only where Node.js came without npm.
-mox_install_packages build run package art test web-build web-test
+mox_install_packages build run package art test server web-build web-test
 
 status=0
 for variant in build build-asan; do

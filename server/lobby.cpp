@@ -1,0 +1,257 @@
+#include "lobby.h"
+
+#include "player_name.h"
+#include "random_token.h"
+#include "server_message.h"
+
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+std::shared_ptr<const std::string> frame(std::string text)
+{
+    return std::make_shared<const std::string>(std::move(text));
+}
+
+}  // namespace
+
+Lobby::Lobby(Store& store, Clock now, Die die)
+    : store_(store), now_(std::move(now)), die_(std::move(die))
+{
+}
+
+void Lobby::load()
+{
+    for (Room& room : store_.load()) {
+        std::string id = room.id;
+        rooms_[id].room = std::move(room);
+    }
+}
+
+const Room* Lobby::find(const std::string& id) const
+{
+    auto it = rooms_.find(id);
+    return it == rooms_.end() ? nullptr : &it->second.room;
+}
+
+void Lobby::open(Peer& peer)
+{
+    peer.send(frame(helloMessage(peer.room, find(peer.room))));
+}
+
+void Lobby::receive(Peer& peer, std::string_view text)
+{
+    std::optional<ClientMessage> m = parseClientMessage(text);
+    if (!m)
+        return refuse(peer, Refusal::Bad);
+    if (m->kind == ClientMessage::Kind::Create)
+        return create(peer, *m);
+    auto it = rooms_.find(peer.room);
+    if (it == rooms_.end())
+        return refuse(peer, Refusal::Unknown);
+    Entry& e = it->second;
+    switch (m->kind) {
+    case ClientMessage::Kind::Create: break;
+    case ClientMessage::Kind::Join: return join(peer, e, *m);
+    case ClientMessage::Kind::Resume: return resume(peer, e, *m);
+    case ClientMessage::Kind::Roll: return roll(peer, e, *m);
+    case ClientMessage::Kind::New: return newGame(peer, e, *m);
+    case ClientMessage::Kind::Leave: return leave(peer, e);
+    }
+}
+
+void Lobby::create(Peer& peer, const ClientMessage& m)
+{
+    if (peer.seat != 0)
+        return refuse(peer, Refusal::Bad);
+    if (rooms_.count(peer.room))
+        return refuse(peer, Refusal::Full);
+    Room room;
+    room.id = peer.room;
+    room.touched = now_();
+    Seat& first = room.seats[0];
+    first.name = playerName(m.name);
+    if (first.name.empty())
+        return refuse(peer, Refusal::Bad);
+    first.taken = true;
+    first.token = randomToken();
+    if (!store_.createRoom(room))
+        return storeFailed(peer, nullptr);
+    Entry& e = rooms_[room.id];
+    e.room = std::move(room);
+    seat(peer, e, 1);
+}
+
+void Lobby::join(Peer& peer, Entry& e, const ClientMessage& m)
+{
+    if (peer.seat != 0)
+        return refuse(peer, Refusal::Bad);
+    if (e.room.seats[1].taken)
+        return refuse(peer, Refusal::Full);
+    Seat second;
+    second.name = playerName(m.name);
+    if (second.name.empty())
+        return refuse(peer, Refusal::Bad);
+    second.taken = true;
+    second.token = randomToken();
+    int64_t now = now_();
+    if (!store_.takeSeat(e.room.id, 2, second, now))
+        return storeFailed(peer, &e);
+    e.room.seats[1] = std::move(second);
+    e.room.touched = now;
+    seat(peer, e, 2);
+}
+
+void Lobby::resume(Peer& peer, Entry& e, const ClientMessage& m)
+{
+    int s = e.room.seatOfToken(m.token);
+    if (s == 0)
+        return refuse(peer, Refusal::Unknown);
+    if (peer.seat != 0 && peer.seat != s)
+        return refuse(peer, Refusal::Bad);
+    Peer* old = e.peers[s - 1];
+    if (old && old != &peer) {
+        // The same device again (a reload before the old connection timed out): the newer
+        // connection wins, the older is told not to come back.
+        old->seat = 0;
+        e.peers[s - 1] = nullptr;
+        old->close(kClosedSeatTakenElsewhere);
+    }
+    // Only the idle clock depends on this write; a failure loses no game.
+    int64_t now = now_();
+    if (store_.touch(e.room.id, now))
+        e.room.touched = now;
+    seat(peer, e, s);
+}
+
+void Lobby::roll(Peer& peer, Entry& e, const ClientMessage& m)
+{
+    Refusal why = e.room.checkRoll(peer.seat, m.game, m.n);
+    if (why != Refusal::None)
+        return refuse(peer, why);
+    int32_t die = die_();
+    int64_t now = now_();
+    if (!store_.addRoll(e.room.id, m.game, m.n, die, now))
+        return storeFailed(peer, &e);
+    e.room.addDie(die);
+    e.room.touched = now;
+    tell(e, rolledMessage(m.game, m.n, die));
+}
+
+void Lobby::newGame(Peer& peer, Entry& e, const ClientMessage& m)
+{
+    Refusal why = e.room.checkNewGame(peer.seat, m.game);
+    if (why == Refusal::Stale)
+        return;  // both pressed "Neues Spiel": the second wish is already granted
+    if (why != Refusal::None)
+        return refuse(peer, why);
+    int64_t now = now_();
+    if (!store_.startGame(e.room.id, m.game + 1, now))
+        return storeFailed(peer, &e);
+    e.room.startGame(m.game + 1);
+    e.room.touched = now;
+    tell(e, newGameMessage(e.room.game));
+}
+
+void Lobby::leave(Peer& peer, Entry& e)
+{
+    int s = peer.seat;
+    if (s == 0)
+        return refuse(peer, Refusal::Bad);
+    int64_t now = now_();
+    if (!store_.leaveSeat(e.room.id, s, now))
+        return storeFailed(peer, &e);
+    e.room.seats[s - 1].left = true;
+    e.room.touched = now;
+    e.peers[s - 1] = nullptr;
+    peer.seat = 0;
+    tellPresence(e);
+    bool present[2] = {e.peers[0] != nullptr, e.peers[1] != nullptr};
+    peer.send(frame(presenceMessage(e.room, present)));
+    if (e.room.seats[0].left && e.room.seats[1].left && store_.removeRoom(e.room.id))
+        rooms_.erase(e.room.id);
+}
+
+void Lobby::closed(Peer& peer)
+{
+    if (peer.seat == 0)
+        return;
+    auto it = rooms_.find(peer.room);
+    int s = peer.seat;
+    peer.seat = 0;
+    if (it == rooms_.end() || it->second.peers[s - 1] != &peer)
+        return;
+    it->second.peers[s - 1] = nullptr;
+    tellPresence(it->second);
+}
+
+size_t Lobby::removeIdle()
+{
+    int64_t cutoff = now_() - kIdleRoomSeconds;
+    std::vector<std::string> idle;
+    for (auto& [id, e] : rooms_)
+        if (e.room.touched < cutoff)
+            idle.push_back(id);
+    size_t removed = 0;
+    for (const std::string& id : idle) {
+        // A room the store still holds would come back at the next start: keep it until the
+        // store lets it go.
+        if (!store_.removeRoom(id))
+            continue;
+        Entry& e = rooms_[id];
+        for (Peer*& p : e.peers)
+            if (p) {
+                p->seat = 0;
+                p->close(kClosedRoomRemoved);
+                p = nullptr;
+            }
+        rooms_.erase(id);
+        ++removed;
+    }
+    return removed;
+}
+
+void Lobby::seat(Peer& peer, Entry& e, int s)
+{
+    e.peers[s - 1] = &peer;
+    peer.seat = s;
+    peer.send(frame(seatMessage(s, e.room.seats[s - 1].token)));
+    bool present[2] = {e.peers[0] != nullptr, e.peers[1] != nullptr};
+    // The friend learns the name and the presence at once from the whole state.
+    tell(e, stateMessage(e.room, present));
+}
+
+void Lobby::tell(Entry& e, const std::string& text, Peer* besides)
+{
+    auto shared = frame(text);
+    for (Peer* p : e.peers)
+        if (p && p != besides)
+            p->send(shared);
+}
+
+void Lobby::tellPresence(Entry& e)
+{
+    bool present[2] = {e.peers[0] != nullptr, e.peers[1] != nullptr};
+    tell(e, presenceMessage(e.room, present));
+}
+
+void Lobby::refuse(Peer& peer, Refusal why)
+{
+    peer.send(frame(errorMessage(why)));
+}
+
+void Lobby::storeFailed(Peer& peer, Entry* e)
+{
+    std::fprintf(stderr, "mox-server: store: %s\n", store_.lastError().c_str());
+    auto text = frame(errorMessage(Refusal::Store));
+    bool told = false;
+    if (e)
+        for (Peer* p : e->peers)
+            if (p) {
+                p->send(text);
+                told = told || p == &peer;
+            }
+    if (!told)
+        peer.send(text);
+}

@@ -1,0 +1,132 @@
+// mox-server: the site's files and the rooms' WebSocket on one port, the rooms kept in
+// SQLite. One thread runs everything; SIGTERM and SIGINT end it cleanly.
+#include "board_files.h"
+#include "listener.h"
+#include "lobby.h"
+#include "options.h"
+#include "random_token.h"
+#include "server_context.h"
+#include "store.h"
+
+#include <boost/asio.hpp>
+
+#include <sys/resource.h>
+
+#include <climits>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <memory>
+
+namespace asio = boost::asio;
+
+namespace {
+
+constexpr auto kIdleSweep = std::chrono::hours(1);
+
+// Each page holds a socket; the soft limit of descriptors is often far below what the
+// system grants, so take all of it.
+void raiseDescriptorLimit()
+{
+    rlimit limit;
+    if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
+        limit.rlim_cur = limit.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &limit);
+    }
+}
+
+std::string realFolder(const std::string& path)
+{
+    char real[PATH_MAX];
+    return realpath(path.c_str(), real) ? std::string(real) : std::string();
+}
+
+void sweepIdleRooms(asio::steady_timer& timer, Lobby& lobby)
+{
+    size_t removed = lobby.removeIdle();
+    if (removed)
+        std::fprintf(stderr, "mox-server: removed %zu idle rooms\n", removed);
+    timer.expires_after(kIdleSweep);
+    timer.async_wait([&timer, &lobby](boost::system::error_code ec) {
+        if (!ec)
+            sweepIdleRooms(timer, lobby);
+    });
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    // A page that vanishes mid-write must not end the server.
+    std::signal(SIGPIPE, SIG_IGN);
+    Options options;
+    options.site = MOX_DEFAULT_SITE;
+    options.game = MOX_DEFAULT_GAME;
+    options.store = MOX_DEFAULT_STORE;
+    std::string problem = parseOptions(argc, argv, options);
+    if (problem == "help") {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+    if (!problem.empty()) {
+        std::fprintf(stderr, "mox-server: %s\n%s", problem.c_str(), kUsage);
+        return 2;
+    }
+    raiseDescriptorLimit();
+
+    std::string fault = loadBoard(options.game);
+    if (!fault.empty()) {
+        std::fprintf(stderr, "mox-server: board: %s\n", fault.c_str());
+        return 1;
+    }
+    std::string site = realFolder(options.site);
+    if (site.empty())
+        std::fprintf(stderr, "mox-server: no site at %s: only the rooms are served\n", options.site.c_str());
+
+    std::unique_ptr<Store> store;
+    try {
+        store = std::make_unique<Store>(Store::Options{options.store, options.syncEveryCommit, options.storeLimit});
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "mox-server: store %s\n", e.what());
+        return 1;
+    }
+    Lobby lobby(*store, [] { return int64_t(std::time(nullptr)); }, rollDie);
+    lobby.load();
+    AddressLimit limit(options.perAddress);
+    ServerContext context{lobby, limit, site, options.origins, options.proxies};
+
+    // Declared after everything the sessions use, so it ends (and its sessions with it) first.
+    asio::io_context io(1);
+    std::shared_ptr<Listener> listener;
+    try {
+        asio::ip::tcp::endpoint endpoint(asio::ip::make_address(options.bind), options.port);
+        listener = std::make_shared<Listener>(io, endpoint, context);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "mox-server: cannot listen on %s port %u: %s\n", options.bind.c_str(),
+                     unsigned(options.port), e.what());
+        return 1;
+    }
+    listener->run();
+
+    asio::steady_timer sweep(io);
+    sweepIdleRooms(sweep, lobby);
+
+    asio::signal_set signals(io, SIGINT, SIGTERM);
+    signals.async_wait([&](boost::system::error_code ec, int) {
+        if (ec)
+            return;
+        context.stopping = true;
+        listener->stop();
+        sweep.cancel();
+        io.stop();
+    });
+
+    std::printf("mox-server: http://%s:%u/ serving %s, %zu rooms in %s\n", options.bind.c_str(),
+                unsigned(listener->port()), site.empty() ? "no site" : site.c_str(), lobby.size(),
+                options.store.c_str());
+    std::fflush(stdout);
+    io.run();
+    std::printf("mox-server: stopped\n");
+    return 0;
+}

@@ -1,0 +1,74 @@
+#include "options.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+const char* const kUsage =
+    "Usage: mox-server [options]\n"
+    "  --bind ADDR          listen on ADDR (default 127.0.0.1)\n"
+    "  --port N             listen on port N (default 8000; 0: any free port)\n"
+    "  --site DIR           serve the site's files from DIR\n"
+    "  --game DIR           read the board from DIR/data/\n"
+    "  --store FILE         keep the rooms in the SQLite file FILE\n"
+    "  --sync-every-commit  flush every roll to the disk (survives power cuts; slower)\n"
+    "  --store-limit BYTES  refuse writes that would grow the store beyond BYTES\n"
+    "  --origin URL         also accept pages from URL (repeatable)\n"
+    "  --proxy ADDR         a balancer at ADDR: count pages by its X-Forwarded-For (repeatable)\n"
+    "  --per-address N      connections one address may hold at once (default 16)\n";
+
+namespace {
+
+bool readNumber(const char* text, long long low, long long high, long long& out)
+{
+    char* end = nullptr;
+    errno = 0;
+    long long value = std::strtoll(text, &end, 10);
+    if (errno || end == text || *end || value < low || value > high)
+        return false;
+    out = value;
+    return true;
+}
+
+}  // namespace
+
+std::string parseOptions(int argc, char** argv, Options& o)
+{
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        if (arg == "--help" || arg == "-h")
+            return "help";
+        if (arg == "--sync-every-commit") {
+            o.syncEveryCommit = true;
+            continue;
+        }
+        if (i + 1 >= argc)
+            return arg + " needs a value";
+        const char* value = argv[++i];
+        long long number = 0;
+        if (arg == "--bind") o.bind = value;
+        else if (arg == "--site") o.site = value;
+        else if (arg == "--game") o.game = value;
+        else if (arg == "--store") o.store = value;
+        else if (arg == "--origin") o.origins.push_back(value);
+        else if (arg == "--proxy") o.proxies.push_back(value);
+        else if (arg == "--port") {
+            if (!readNumber(value, 0, 65535, number))
+                return "--port takes 0 to 65535";
+            o.port = uint16_t(number);
+        } else if (arg == "--store-limit") {
+            if (!readNumber(value, 1, INT64_MAX, number))
+                return "--store-limit takes a number of bytes";
+            o.storeLimit = number;
+        } else if (arg == "--per-address") {
+            if (!readNumber(value, 1, 1000000, number))
+                return "--per-address takes 1 to 1000000";
+            o.perAddress = int(number);
+        } else {
+            return "unknown option " + arg;
+        }
+    }
+    return {};
+}

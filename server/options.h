@@ -1,0 +1,25 @@
+// The server's command line.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct Options {
+    std::string bind = "127.0.0.1";
+    uint16_t port = 8000;  // 0: any free port, printed when listening
+    std::string site;      // the site's folder
+    std::string game;      // the folder that holds data/ with the board files
+    std::string store;     // the rooms' SQLite file
+    bool syncEveryCommit = false;
+    int64_t storeLimit = 0;
+    std::vector<std::string> origins;
+    std::vector<std::string> proxies;
+    int perAddress = 16;
+};
+
+// Reads argv into options. Returns an empty string when the server is to start, "help" when
+// --help was asked, else what is wrong with the command line.
+std::string parseOptions(int argc, char** argv, Options& options);
+
+extern const char* const kUsage;

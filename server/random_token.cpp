@@ -1,0 +1,61 @@
+#include "random_token.h"
+
+#include <sys/random.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+
+namespace {
+
+// getrandom() on a few bytes never returns short once the pool is ready; it blocks only
+// before that, at boot. Any other failure leaves no safe source: the server cannot go on.
+void fillRandom(uint8_t* bytes, size_t count)
+{
+    size_t got = 0;
+    while (got < count) {
+        ssize_t n = getrandom(bytes + got, count - got, 0);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            std::abort();
+        got += size_t(n);
+    }
+}
+
+}  // namespace
+
+std::string randomToken()
+{
+    uint8_t bytes[16];
+    fillRandom(bytes, sizeof bytes);
+    static const char kHex[] = "0123456789abcdef";
+    std::string text;
+    for (uint8_t b : bytes) {
+        text += kHex[b >> 4];
+        text += kHex[b & 15];
+    }
+    return text;
+}
+
+bool isToken(const std::string& text)
+{
+    if (text.size() != 32)
+        return false;
+    for (char c : text)
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')))
+            return false;
+    return true;
+}
+
+int rollDie()
+{
+    // 252 is the largest multiple of 6 below 256: bytes from it on are drawn again, so that
+    // every face is equally likely.
+    for (;;) {
+        uint8_t byte;
+        fillRandom(&byte, 1);
+        if (byte < 252)
+            return byte % 6 + 1;
+    }
+}

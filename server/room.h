@@ -1,0 +1,54 @@
+// One room as the server keeps it: two seats, the current game's dice and what they made of
+// the pieces. Pure rules, no network and no store: the lobby asks it whether a wish may be
+// granted, stores the change, and only then applies it here.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Why a wish is refused; each has its error code on the wire (server_message.h).
+enum class Refusal { None, Bad, Turn, Stale, Full, Unknown, Store, Rate };
+
+struct Seat {
+    bool taken = false;
+    bool left = false;     // left for good: the token no longer works
+    std::string name;      // Windows-1252 bytes, as player_name.h makes them
+    std::string token;
+};
+
+class Room {
+public:
+    std::string id;
+    std::array<Seat, 2> seats;  // seats[0] is seat 1, who opens every game
+    int32_t game = 1;
+    int64_t touched = 0;        // seconds since the epoch of the last stored change
+
+    const std::vector<int32_t>& dice() const { return dice_; }
+    // The field a seat's piece stands on (kGoalIndex for a winner).
+    int32_t field(int seat) const { return fields_[seat - 1]; }
+    // 0 while nobody has won, else the winner's seat.
+    int winner() const { return winner_; }
+    // The seat whose piece the next roll moves: seat 1 while the rolls so far are even.
+    int seatToRoll() const { return dice_.size() % 2 == 0 ? 1 : 2; }
+    // Both seats taken and neither left: only then may anyone roll.
+    bool playing() const;
+    // The seat a token belongs to, 0 for none (a left seat's token is void).
+    int seatOfToken(const std::string& token) const;
+
+    // Whether `seat` (0: no seat) may roll the n-th roll of game `game`.
+    Refusal checkRoll(int seat, int32_t game, int32_t n) const;
+    // Whether `seat` may start the game after `game`. Stale: an old wish, silently ignored.
+    Refusal checkNewGame(int seat, int32_t game) const;
+
+    // The die of the next roll, moved by the move plan for the seat whose turn it is.
+    void addDie(int32_t die);
+    // Game `number` from its start: no dice, both pieces on field 0.
+    void startGame(int32_t number);
+
+private:
+    std::vector<int32_t> dice_;
+    int32_t fields_[2] = {0, 0};
+    int winner_ = 0;
+};

@@ -1,0 +1,26 @@
+// What every connection of the server shares: the lobby, the address limit and the settings
+// that decide which requests are served.
+#pragma once
+
+#include "address_limit.h"
+#include "lobby.h"
+
+#include <string>
+#include <vector>
+
+struct ServerContext {
+    Lobby& lobby;
+    AddressLimit& limit;
+    std::string siteRoot;              // real path, no trailing slash; empty: no site
+    std::vector<std::string> origins;  // allowed page origins besides the server's own host
+    std::vector<std::string> proxies;  // balancer addresses whose X-Forwarded-For is believed
+    bool stopping = false;             // the server is going down: nothing more is sent
+
+    bool isProxy(const std::string& address) const
+    {
+        for (const std::string& p : proxies)
+            if (p == address)
+                return true;
+        return false;
+    }
+};

@@ -1,0 +1,107 @@
+#include "server_message.h"
+
+#include "win1252.h"
+
+#include <cstdio>
+
+namespace {
+
+// A JSON string of text that is valid UTF-8; control characters are escaped, so a name is
+// always one plain string for the page to show as text.
+std::string quoted(const std::string& utf8)
+{
+    std::string out = "\"";
+    for (char c : utf8) {
+        unsigned char u = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (u < 0x20 || u == 0x7F) {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\u%04x", u);
+            out += escape;
+        } else {
+            out += c;
+        }
+    }
+    return out + "\"";
+}
+
+// A seat's name as UTF-8 of its Windows-1252 bytes, or null for a seat nobody took.
+std::string nameOf(const Seat& seat)
+{
+    return seat.taken ? quoted(winlayer::win1252ToUtf8(seat.name)) : "null";
+}
+
+std::string pair(bool a, bool b)
+{
+    return std::string("[") + (a ? "true" : "false") + "," + (b ? "true" : "false") + "]";
+}
+
+std::string names(const Room& room)
+{
+    return "[" + nameOf(room.seats[0]) + "," + nameOf(room.seats[1]) + "]";
+}
+
+}  // namespace
+
+const char* errorCode(Refusal refusal)
+{
+    switch (refusal) {
+    case Refusal::None: break;
+    case Refusal::Bad: return "bad";
+    case Refusal::Turn: return "turn";
+    case Refusal::Stale: return "stale";
+    case Refusal::Full: return "full";
+    case Refusal::Unknown: return "unknown";
+    case Refusal::Store: return "store";
+    case Refusal::Rate: return "rate";
+    }
+    return "bad";
+}
+
+std::string helloMessage(const std::string& id, const Room* room)
+{
+    if (!room)
+        return R"({"t":"hello","room":)" + quoted(id) + R"(,"names":[null,null],"full":false})";
+    bool full = room->seats[0].taken && room->seats[1].taken;
+    return R"({"t":"hello","room":)" + quoted(id) + R"(,"names":)" + names(*room) +
+           R"(,"full":)" + (full ? "true" : "false") + "}";
+}
+
+std::string seatMessage(int seat, const std::string& token)
+{
+    return R"({"t":"seat","seat":)" + std::to_string(seat) + R"(,"token":)" + quoted(token) + "}";
+}
+
+std::string stateMessage(const Room& room, const bool present[2])
+{
+    std::string dice;
+    for (int32_t d : room.dice())
+        dice += (dice.empty() ? "" : ",") + std::to_string(d);
+    return R"({"t":"state","game":)" + std::to_string(room.game) + R"(,"dice":[)" + dice +
+           R"(],"names":)" + names(room) + R"(,"present":)" + pair(present[0], present[1]) +
+           R"(,"left":)" + pair(room.seats[0].left, room.seats[1].left) + "}";
+}
+
+std::string rolledMessage(int32_t game, int32_t n, int32_t die)
+{
+    return R"({"t":"rolled","game":)" + std::to_string(game) + R"(,"n":)" + std::to_string(n) +
+           R"(,"die":)" + std::to_string(die) + "}";
+}
+
+std::string newGameMessage(int32_t game)
+{
+    return R"({"t":"new","game":)" + std::to_string(game) + "}";
+}
+
+std::string presenceMessage(const Room& room, const bool present[2])
+{
+    return R"({"t":"presence","present":)" + pair(present[0], present[1]) + R"(,"left":)" +
+           pair(room.seats[0].left, room.seats[1].left) + "}";
+}
+
+std::string errorMessage(Refusal refusal)
+{
+    return R"({"t":"error","code":")" + std::string(errorCode(refusal)) + "\"}";
+}

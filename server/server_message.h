@@ -1,0 +1,17 @@
+// The JSON text frames the server sends; docs/online.md describes each.
+#pragma once
+
+#include "room.h"
+
+#include <string>
+
+// The error code of a refusal on the wire ("bad", "turn", ...).
+const char* errorCode(Refusal refusal);
+
+std::string helloMessage(const std::string& id, const Room* room);  // nullptr: unknown
+std::string seatMessage(int seat, const std::string& token);
+std::string stateMessage(const Room& room, const bool present[2]);
+std::string rolledMessage(int32_t game, int32_t n, int32_t die);
+std::string newGameMessage(int32_t game);
+std::string presenceMessage(const Room& room, const bool present[2]);
+std::string errorMessage(Refusal refusal);

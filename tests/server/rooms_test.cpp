@@ -1,0 +1,236 @@
+// Rooms through the lobby: seats, turns, resumes, new games and leaving, each wish checked
+// against the room, answered, and never changing it when refused.
+#include "lobby_fixture.h"
+
+#include "player_name.h"
+
+namespace {
+
+const std::string kRefusedTurn = R"({"t":"error","code":"turn"})";
+const std::string kRefusedStale = R"({"t":"error","code":"stale"})";
+const std::string kRefusedBad = R"({"t":"error","code":"bad"})";
+
+TEST_F(LobbyTest, SeatsAreTakenOnceAndAThirdDeviceOnlyHearsThatTheRoomIsFull)
+{
+    FakePeer& a = connect();
+    EXPECT_EQ(a.last(), R"({"t":"hello","room":")" + std::string(kRoom) + R"(","names":[null,null],"full":false})");
+    say(a, R"({"t":"create","name":"Anna"})");
+    auto got = a.take();
+    ASSERT_EQ(got.size(), 3u);
+    EXPECT_EQ(got[1], R"({"t":"seat","seat":1,"token":")" + room().seats[0].token + R"("})");
+    EXPECT_EQ(got[2], R"({"t":"state","game":1,"dice":[],"names":["Anna",null],"present":[true,false],"left":[false,false]})");
+
+    FakePeer& b = connect();
+    EXPECT_EQ(b.last(), R"({"t":"hello","room":")" + std::string(kRoom) + R"(","names":["Anna",null],"full":false})");
+    say(b, R"({"t":"join","name":"Ben"})");
+    const std::string both = R"({"t":"state","game":1,"dice":[],"names":["Anna","Ben"],"present":[true,true],"left":[false,false]})";
+    EXPECT_EQ(b.last(), both);
+    b.take();
+    EXPECT_EQ(a.take(), std::vector<std::string>{both});
+    EXPECT_NE(room().seats[0].token, room().seats[1].token);
+
+    FakePeer& c = connect();
+    EXPECT_NE(c.last().find(R"("full":true)"), std::string::npos);
+    for (const char* wish : {R"({"t":"join","name":"Cleo"})", R"({"t":"create","name":"Cleo"})"}) {
+        say(c, wish);
+        EXPECT_EQ(c.last(), R"({"t":"error","code":"full"})");
+    }
+    roll(c, 1, 1);
+    EXPECT_EQ(c.last(), kRefusedTurn);
+    EXPECT_EQ(c.seat, 0);
+    EXPECT_TRUE(room().dice().empty());
+    EXPECT_TRUE(a.take().empty());
+    EXPECT_TRUE(b.take().empty());
+}
+
+TEST_F(LobbyTest, AWishForAnUnknownRoomIsAnsweredUnknown)
+{
+    FakePeer& a = connect();
+    for (const char* wish : {R"({"t":"join","name":"Ben"})", R"({"t":"resume","token":"00000000000000000000000000000000"})",
+                             R"({"t":"roll","game":1,"n":1})", R"({"t":"leave"})"}) {
+        say(a, wish);
+        EXPECT_EQ(a.last(), R"({"t":"error","code":"unknown"})") << wish;
+    }
+    EXPECT_EQ(lobby->size(), 0u);
+}
+
+TEST(PlayerName, IsMadeAsTheLauncherMakesIt)
+{
+    struct Case { std::string typed, bytes; } cases[] = {
+        {"Anna", "Anna"},
+        {"Zo\xc3\xab \xe2\x98\x83", "Zo\xeb ?"},          // ë kept as 0xEB, the snowman '?'
+        {"\xe2\x82\xac uro", "\x80 uro"},                  // the euro sign is 0x80
+        {"An\r\nna\n", "Anna"},                            // line ends removed
+        {"\xff\xfe", "??"},                                // malformed UTF-8
+        {std::string(70, 'x'), std::string(64, 'x')},      // bounded
+        {std::string(63, 'x') + "\xc3\xa4", std::string(63, 'x') + "\xe4"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(playerName(c.typed), c.bytes) << c.typed;
+}
+
+TEST_F(LobbyTest, NamesAreSentBackAsTheUtf8OfTheirBytesAndAnEmptyOneIsRefused)
+{
+    FakePeer& a = connect();
+    say(a, R"({"t":"create","name":"\r\n"})");
+    EXPECT_EQ(a.last(), kRefusedBad);
+    EXPECT_EQ(lobby->size(), 0u);
+    say(a, R"({"t":"create","name":"Zo\u00eb \u2603 <b>\"x\"\n"})");
+    EXPECT_EQ(room().seats[0].name, "Zo\xeb ? <b>\"x\"");
+    EXPECT_NE(a.last().find(R"("names":["Zo)" "\xc3\xab" R"( ? <b>\"x\"",null])"), std::string::npos) << a.last();
+}
+
+TEST_F(LobbyTest, OnlyTheSeatWhoseTurnItIsRollsTheCurrentRoll)
+{
+    FakePeer& a = connect();
+    say(a, R"({"t":"create","name":"Anna"})");
+    roll(a, 1, 1);
+    EXPECT_EQ(a.last(), kRefusedTurn) << "nobody rolls before the friend joined";
+    FakePeer& b = connect();
+    say(b, R"({"t":"join","name":"Ben"})");
+    a.take();
+    b.take();
+
+    struct Wish { FakePeer* who; int game, n; std::string answer; } wishes[] = {
+        {&b, 1, 1, kRefusedTurn},   // seat 1 opens the game
+        {&a, 1, 2, kRefusedStale},  // not the current roll
+        {&a, 2, 1, kRefusedStale},  // not the current game
+        {&a, 0, 1, kRefusedStale},
+        {&a, 1, 1, R"({"t":"rolled","game":1,"n":1,"die":3})"},
+        {&a, 1, 1, kRefusedStale},  // the same wish again: a replay
+        {&a, 1, 2, kRefusedTurn},   // twice in a row
+        {&b, 1, 2, R"({"t":"rolled","game":1,"n":2,"die":5})"},
+        {&b, 1, 3, kRefusedTurn},
+        {&a, 1, 3, R"({"t":"rolled","game":1,"n":3,"die":4})"},
+    };
+    dice = {3, 5, 4};
+    for (const Wish& w : wishes) {
+        size_t before = room().dice().size();
+        roll(*w.who, w.game, w.n);
+        FakePeer& other = w.who == &a ? b : a;
+        EXPECT_EQ(w.who->take(), std::vector<std::string>{w.answer}) << w.game << "/" << w.n;
+        bool granted = w.answer.find("rolled") != std::string::npos;
+        EXPECT_EQ(other.take(), granted ? std::vector<std::string>{w.answer} : std::vector<std::string>{});
+        EXPECT_EQ(room().dice().size(), before + (granted ? 1 : 0));
+    }
+    EXPECT_EQ(room().dice(), (std::vector<int32_t>{3, 5, 4}));
+    EXPECT_EQ(room().field(1), 5) << "3, then 4 onto the red field 7, back to 5";
+    EXPECT_EQ(room().field(2), 5);
+}
+
+TEST_F(LobbyTest, MalformedWishesAreRefusedAndChangeNothing)
+{
+    auto [a, b] = twoSeats();
+    a->take();
+    b->take();
+    const char* texts[] = {
+        "", "{", "[]", "null", "{}", R"({"t":1})", R"({"t":"fly"})", R"({"t":"roll"})",
+        R"({"t":"roll","game":"1","n":1})", R"({"t":"roll","game":1.0,"n":1})",
+        R"({"t":"roll","game":1e0,"n":1})", R"({"t":"roll","game":-1,"n":1})",
+        R"({"t":"roll","game":01,"n":1})", R"({"t":"roll","game":9999999999,"n":1})",
+        R"({"t":"roll","game":1,"n":1,"n":1})", R"({"t":"roll","game":1,"n":1} x)",
+        R"({"t":"roll","game":1,"n":[1]})", R"({"t":"roll","game":1,"n":{"a":1}})",
+        R"({"t":"create","name":"\ud800"})", R"({"t":"create","name":"a\u00"})",
+        R"({"t":"create","name":"tab	raw"})", R"({"t":"join"})", R"({"t":"resume","token":5})",
+        R"({"t":"create","name":"Anna"})",  // a seat already held
+        R"({"t":"new","game":true})",
+    };
+    for (const char* text : texts) {
+        say(*a, text);
+        EXPECT_EQ(a->take(), std::vector<std::string>{kRefusedBad}) << text;
+    }
+    EXPECT_TRUE(b->take().empty());
+    EXPECT_TRUE(room().dice().empty());
+    EXPECT_EQ(room().seats[0].name, "Anna");
+    dice = {4};
+    roll(*a, 1, 1);
+    EXPECT_EQ(b->last(), R"({"t":"rolled","game":1,"n":1,"die":4})") << "the room still plays";
+}
+
+TEST_F(LobbyTest, AResumeTakesBackTheSeatOfItsTokenOnly)
+{
+    auto [a, b] = twoSeats();
+    std::string tokenA = a->token(), tokenB = b->token();
+    b->take();
+    lobby->closed(*a);
+    EXPECT_EQ(b->take(), std::vector<std::string>{R"({"t":"presence","present":[false,true],"left":[false,false]})"});
+
+    FakePeer& stranger = connect();
+    say(stranger, R"({"t":"resume","token":"ffffffffffffffffffffffffffffffff"})");
+    EXPECT_EQ(stranger.last(), R"({"t":"error","code":"unknown"})");
+    EXPECT_EQ(stranger.seat, 0);
+
+    FakePeer& again = connect();
+    say(again, R"({"t":"resume","token":")" + tokenA + R"("})");
+    EXPECT_EQ(again.seat, 1);
+    EXPECT_NE(again.last().find(R"("present":[true,true])"), std::string::npos);
+    EXPECT_NE(b->last().find(R"("present":[true,true])"), std::string::npos);
+
+    // The same device again while its old connection lingers: the newer one holds the seat.
+    FakePeer& reload = connect();
+    say(reload, R"({"t":"resume","token":")" + tokenB + R"("})");
+    EXPECT_EQ(reload.seat, 2);
+    EXPECT_EQ(b->seat, 0);
+    EXPECT_EQ(b->closedWith, kClosedSeatTakenElsewhere);
+    dice = {2};
+    roll(again, 1, 1);
+    EXPECT_EQ(reload.last(), R"({"t":"rolled","game":1,"n":1,"die":2})");
+    EXPECT_NE(b->last(), reload.last()) << "the replaced connection hears nothing more";
+}
+
+TEST_F(LobbyTest, ANewGameStartsOnlyAfterAWinAndForBothSeats)
+{
+    auto [a, b] = twoSeats();
+    say(*a, R"({"t":"new","game":1})");
+    EXPECT_EQ(a->last(), kRefusedTurn);
+    int n = 0;
+    while (room().winner() == 0) {
+        dice = {6};
+        roll(*(n % 2 == 0 ? a : b), 1, n + 1);
+        ++n;
+        ASSERT_LT(n, 40);
+    }
+    EXPECT_EQ(room().winner(), 1);
+    EXPECT_EQ(room().field(1), 18);
+    roll(*b, 1, n + 1);
+    EXPECT_EQ(b->last(), kRefusedTurn) << "nobody rolls after a win";
+    say(*b, R"({"t":"new","game":1})");
+    EXPECT_EQ(a->last(), R"({"t":"new","game":2})");
+    EXPECT_EQ(b->last(), R"({"t":"new","game":2})");
+    a->take();
+    say(*a, R"({"t":"new","game":1})");
+    EXPECT_TRUE(a->take().empty()) << "both pressed it: the older wish is ignored";
+    EXPECT_EQ(room().game, 2);
+    EXPECT_TRUE(room().dice().empty());
+    EXPECT_EQ(room().field(1), 0);
+    dice = {1};
+    roll(*a, 2, 1);
+    EXPECT_EQ(b->last(), R"({"t":"rolled","game":2,"n":1,"die":1})") << "seat 1 opens every game";
+}
+
+TEST_F(LobbyTest, LeavingEndsTheSeatForGoodAndTheLastToLeaveRemovesTheRoom)
+{
+    auto [a, b] = twoSeats();
+    std::string tokenA = a->token();
+    b->take();
+    say(*a, R"({"t":"leave"})");
+    const std::string left = R"({"t":"presence","present":[false,true],"left":[true,false]})";
+    EXPECT_EQ(b->take(), std::vector<std::string>{left});
+    EXPECT_EQ(a->last(), left);
+    EXPECT_EQ(a->seat, 0);
+
+    FakePeer& back = connect();
+    say(back, R"({"t":"resume","token":")" + tokenA + R"("})");
+    EXPECT_EQ(back.last(), R"({"t":"error","code":"unknown"})");
+    roll(*b, 1, 1);
+    EXPECT_EQ(b->last(), kRefusedTurn) << "nobody plays against a seat that left";
+    say(back, R"({"t":"join","name":"Cleo"})");
+    EXPECT_EQ(back.last(), R"({"t":"error","code":"full"})");
+
+    say(*b, R"({"t":"leave"})");
+    EXPECT_EQ(lobby->find(kRoom), nullptr);
+    restart();
+    EXPECT_EQ(lobby->find(kRoom), nullptr) << "nor in the store";
+}
+
+}  // namespace

@@ -1,0 +1,202 @@
+"""A small WebSocket client on the standard library for the server's tests: it can send what a
+browser never would (oversized, binary, malformed frames) and reads frames one at a time."""
+
+import base64
+import json
+import os
+import socket
+import struct
+import subprocess
+import time
+
+TEXT, BINARY, CLOSE, PING, PONG = 0x1, 0x2, 0x8, 0x9, 0xA
+
+
+class Closed(Exception):
+    """The server closed the connection; code is the WebSocket close code, None without one."""
+
+    def __init__(self, code):
+        super().__init__(f"closed with {code}")
+        self.code = code
+
+
+class Refused(Exception):
+    """The upgrade was answered with an HTTP status instead of 101."""
+
+    def __init__(self, status):
+        super().__init__(f"HTTP {status}")
+        self.status = status
+
+
+class WsClient:
+    def __init__(self, port, room, origin="own", host="127.0.0.1", source=None, timeout=5,
+                 headers=None, path=None):
+        self.sock = socket.create_connection((host, port), timeout=timeout,
+                                             source_address=(source, 0) if source else None)
+        self.buffer = b""
+        key = base64.b64encode(os.urandom(16)).decode()
+        host_header = f"{host}:{port}"
+        lines = [f"GET {path or '/ws?room=' + room} HTTP/1.1", f"Host: {host_header}",
+                 "Upgrade: websocket", "Connection: Upgrade", f"Sec-WebSocket-Key: {key}",
+                 "Sec-WebSocket-Version: 13"]
+        if origin == "own":
+            lines.append(f"Origin: http://{host_header}")
+        elif origin:
+            lines.append(f"Origin: {origin}")
+        lines += headers or []
+        self.sock.sendall(("\r\n".join(lines) + "\r\n\r\n").encode())
+        while b"\r\n\r\n" not in self.buffer:
+            chunk = self.sock.recv(4096)
+            if not chunk:
+                raise Refused(None)
+            self.buffer += chunk
+        head, self.buffer = self.buffer.split(b"\r\n\r\n", 1)
+        status = int(head.split(b" ", 2)[1])
+        if status != 101:
+            raise Refused(status)
+
+    def send_frame(self, opcode, payload, fin=True):
+        header = bytes([(0x80 if fin else 0) | opcode])
+        mask = os.urandom(4)
+        n = len(payload)
+        if n < 126:
+            header += bytes([0x80 | n])
+        elif n < 65536:
+            header += bytes([0x80 | 126]) + struct.pack(">H", n)
+        else:
+            header += bytes([0x80 | 127]) + struct.pack(">Q", n)
+        masked = bytes(b ^ mask[i % 4] for i, b in enumerate(payload))
+        self.sock.sendall(header + mask + masked)
+
+    def send(self, message):
+        """A dict as JSON, or a str or bytes as they are, in one text frame."""
+        if isinstance(message, dict):
+            message = json.dumps(message)
+        if isinstance(message, str):
+            message = message.encode()
+        self.send_frame(TEXT, message)
+
+    def _read(self, n):
+        while len(self.buffer) < n:
+            chunk = self.sock.recv(65536)
+            if not chunk:
+                raise Closed(None)
+            self.buffer += chunk
+        data, self.buffer = self.buffer[:n], self.buffer[n:]
+        return data
+
+    def recv(self):
+        """The next text message as a dict; answers pings; raises Closed at a close frame."""
+        while True:
+            b0, b1 = self._read(2)
+            n = b1 & 0x7F
+            if n == 126:
+                n = struct.unpack(">H", self._read(2))[0]
+            elif n == 127:
+                n = struct.unpack(">Q", self._read(8))[0]
+            payload = self._read(n)
+            opcode = b0 & 0x0F
+            if opcode == PING:
+                self.send_frame(PONG, payload)
+            elif opcode == CLOSE:
+                raise Closed(struct.unpack(">H", payload[:2])[0] if len(payload) >= 2 else None)
+            elif opcode == TEXT:
+                return json.loads(payload)
+
+    def recv_until(self, kind):
+        """Messages up to and including the first of type kind; returns that one."""
+        while True:
+            m = self.recv()
+            if m["t"] == kind:
+                return m
+
+    def quiet(self, seconds=0.3):
+        """True when nothing arrives within seconds (the connection stays open)."""
+        self.sock.settimeout(seconds)
+        try:
+            m = self.recv()
+        except socket.timeout:
+            return True
+        finally:
+            self.sock.settimeout(5)
+        raise AssertionError(f"unexpected message {m}")
+
+    def close(self):
+        try:
+            self.sock.close()
+        except OSError:
+            pass
+
+
+def http_get(port, path, host="127.0.0.1", method="GET"):
+    """(status, headers dict in lower case, body) of one plain HTTP request."""
+    with socket.create_connection((host, port), timeout=5) as s:
+        s.sendall(f"{method} {path} HTTP/1.1\r\nHost: {host}:{port}\r\nConnection: close\r\n\r\n".encode())
+        data = b""
+        while True:
+            chunk = s.recv(65536)
+            if not chunk:
+                break
+            data += chunk
+    head, _, body = data.partition(b"\r\n\r\n")
+    lines = head.decode("latin-1").split("\r\n")
+    headers = {}
+    for line in lines[1:]:
+        name, _, value = line.partition(":")
+        headers[name.strip().lower()] = value.strip()
+    return int(lines[0].split()[1]), headers, body
+
+
+class Server:
+    """mox-server started in its own process group on a free port, with its own store."""
+
+    def __init__(self, binary, store, *args, site=None):
+        self.binary, self.store, self.args, self.site = binary, store, list(args), site
+        self.process = None
+        self.port = 0
+
+    def start(self, port=None):
+        command = [self.binary, "--port", str(port if port is not None else self.port or 0),
+                   "--store", self.store] + self.args
+        if self.site:
+            command += ["--site", self.site]
+        self.process = subprocess.Popen(command, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                        start_new_session=True, text=True)
+        line = self.process.stdout.readline()
+        if not line.startswith("mox-server: http://"):
+            self.process.kill()
+            raise AssertionError(f"server did not start: {line!r} {self.process.stderr.read()}")
+        self.port = int(line.split(":")[3].split("/")[0])
+        return self
+
+    def kill(self):
+        os.killpg(self.process.pid, 9)
+        self.process.wait()
+
+    def stop(self):
+        if self.process and self.process.poll() is None:
+            self.process.terminate()
+            try:
+                return self.process.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                self.kill()
+                raise
+        return self.process.returncode if self.process else None
+
+    def alive(self):
+        return self.process.poll() is None
+
+
+def new_room(port):
+    status, _, body = http_get(port, "/api/room")
+    assert status == 200, status
+    return json.loads(body)["room"]
+
+
+def wait_for(predicate, seconds=5):
+    end = time.time() + seconds
+    while time.time() < end:
+        if predicate():
+            return True
+        time.sleep(0.05)
+    return False
