@@ -17,6 +17,7 @@ import {
 const STATIC_SITE = process.env.MOX_SITE_URL;
 const SERVER = process.env.MOX_SERVER;          // the server program
 const SITE_FOLDER = process.env.MOX_SITE_FOLDER;
+const GAME_ROOT = process.env.MOX_ROOT;         // the folder with the board's data/
 const RECONNECTED_MS = 30000;  // the page's backoff tries again at least every 10 s
 
 let port;
@@ -34,10 +35,12 @@ function freePort() {
   });
 }
 
-// In a process group of its own, so that a kill reaches the whole server at once.
+// In a process group of its own, so that a kill reaches the whole server at once. Every
+// device here comes from one address, and a browser holds up to six connections to a site
+// besides its WebSocket: three devices would pass the server's default of 16 an address.
 async function startServer() {
-  server = spawn(SERVER, ['--port', String(port), '--site', SITE_FOLDER,
-                          '--store', path.join(storeFolder, 'rooms.sqlite')],
+  server = spawn(SERVER, ['--port', String(port), '--site', SITE_FOLDER, '--game', GAME_ROOT,
+                          '--store', path.join(storeFolder, 'rooms.sqlite'), '--per-address', '64'],
                  { detached: true, stdio: ['ignore', 'ignore', 'inherit'] });
   for (let i = 0; i < 100; i++) {
     try {
