@@ -105,7 +105,7 @@
     return {
       id, ownName, seat: null, token: readToken(id), game: 0, dice: [], names: [null, null],
       present: [false, false], left: [false, false], socket: null, attempts: 0, timer: null,
-      done: false, hello: null, starting: false, module: null, fed: null, wished: 0, wishedGame: -1,
+      done: false, hello: null, joining: false, starting: false, module: null, fed: null, wished: 0, wishedGame: -1,
     };
   }
 
@@ -240,10 +240,7 @@
     name2.value = '';
     page.updateStart();
     name2.focus();
-    page.takeStart = () => {
-      if (room && room.seat === null && name2.value.length > 0) send({ t: 'join', name: name2.value });
-      return true;
-    };
+    room.joining = true;
     tell(TEXT.invited(inviter));
   }
 
@@ -252,7 +249,7 @@
     room.seat = message.seat;
     room.token = message.token;
     keepToken(room.id, message.token);
-    page.takeStart = null;
+    room.joining = false;
     if (message.seat === 1) showInvitation();
   }
 
@@ -389,6 +386,12 @@
   function enter(id, ownName) {
     room = newRoom(id, ownName);
     playButton.disabled = true;
+    // The room's game is started by the room: "Spiel starten" only joins as the friend.
+    page.takeStart = () => {
+      if (room && room.joining && room.seat === null && name2.value.length > 0) send({ t: 'join', name: name2.value });
+      return true;
+    };
+    if (ownName !== null) name1.readOnly = true;
     tell(TEXT.connecting);
     connect();
   }
