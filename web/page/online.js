@@ -371,6 +371,7 @@
     if (room !== joined) return;
     if (wish === 'roll') {
       const n = joined.dice.length + 1;
+      if (joined.left.some(Boolean)) return tell(TEXT.friendLeft);
       if (joined.seat !== seatOnTurn()) return tell(TEXT.friendsTurn);
       // One wish per roll: the server's answer plays it.
       if (joined.wished === n && joined.game === joined.wishedGame) return;
