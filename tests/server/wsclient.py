@@ -110,6 +110,13 @@ class WsClient:
             if m["t"] == kind:
                 return m
 
+    def recv_rolled(self, n):
+        """The die of roll n, skipping what came before it."""
+        while True:
+            m = self.recv()
+            if m["t"] == "rolled" and m["n"] == n:
+                return m["die"]
+
     def quiet(self, seconds=0.3):
         """True when nothing arrives within seconds (the connection stays open)."""
         self.sock.settimeout(seconds)

@@ -1,0 +1,226 @@
+#!/usr/bin/python3
+"""The real mox-server against hostile pages, a hard kill, a full disk and a clean stop: no
+hostile message crashes it or changes a room, and no stored roll is ever lost.
+    test_running_server.py MOX_SERVER"""
+
+import os
+import shutil
+import signal
+import socket
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from wsclient import Closed, Refused, Server, WsClient, http_get, new_room  # noqa: E402
+
+BINARY = None
+
+
+def seated_pair(port, room=None, source=None):
+    """Two pages in a new room, seat 1 and seat 2, their state messages read."""
+    room = room or new_room(port)
+    a = WsClient(port, room, source=source)
+    a.recv_until("hello")
+    a.send({"t": "create", "name": "Anna"})
+    token_a = a.recv_until("seat")["token"]
+    a.recv_until("state")
+    b = WsClient(port, room, source=source)
+    b.recv_until("hello")
+    b.send({"t": "join", "name": "Ben"})
+    token_b = b.recv_until("seat")["token"]
+    b.recv_until("state")
+    a.recv_until("state")
+    return room, a, b, token_a, token_b
+
+
+def room_state(port, room, token, source=None):
+    """The room as a fresh page that resumes the seat sees it."""
+    page = WsClient(port, room, source=source)
+    page.send({"t": "resume", "token": token})
+    state = page.recv_until("state")
+    page.close()
+    return state
+
+
+class RunningServer(unittest.TestCase):
+    def setUp(self):
+        self.dir = tempfile.mkdtemp(prefix="mox-server-")
+        self.addCleanup(shutil.rmtree, self.dir, True)
+        site = os.path.join(self.dir, "site")
+        os.makedirs(os.path.join(site, "sub"))
+        for name, content in (("index.html", "<!doctype html>"), ("mox.wasm", "\0asm"),
+                              ("sub/index.html", "sub"), (".hidden", "x")):
+            with open(os.path.join(site, name), "w") as f:
+                f.write(content)
+        with open(os.path.join(self.dir, "secret.txt"), "w") as f:
+            f.write("secret")
+        os.symlink(os.path.join(self.dir, "secret.txt"), os.path.join(site, "out.txt"))
+        self.server = Server(BINARY, os.path.join(self.dir, "rooms.sqlite"), site=site).start()
+        self.addCleanup(self.server.stop)
+        self.port = self.server.port
+
+    def test_site_files_are_served_with_their_types_and_nothing_outside(self):
+        cases = [("/", 200, "text/html"), ("/mox.wasm", 200, "application/wasm"),
+                 ("/sub/", 200, "text/html"), ("/sub", 200, "text/html"),
+                 ("/index.html?v=2", 200, "text/html"),
+                 ("/../secret.txt", 404, None), ("/%2e%2e/secret.txt", 404, None),
+                 ("/sub/..%2f..%2fsecret.txt", 404, None), ("/out.txt", 404, None),
+                 ("/.hidden", 404, None), ("/missing", 404, None), ("/%zz", 404, None),
+                 ("/ws", 400, None)]
+        for path, status, kind in cases:
+            got, headers, _ = http_get(self.port, path)
+            self.assertEqual(got, status, path)
+            if kind:
+                self.assertTrue(headers["content-type"].startswith(kind), (path, headers))
+        self.assertEqual(http_get(self.port, "/", method="POST")[0], 405)
+        status, headers, body = http_get(self.port, "/mox.wasm", method="HEAD")
+        self.assertEqual((status, headers["content-length"], body), (200, "4", b""))
+        first, second = new_room(self.port), new_room(self.port)
+        self.assertRegex(first, "^[0-9a-f]{32}$")
+        self.assertNotEqual(first, second)
+
+    def test_hostile_pages_change_no_room_and_leave_the_server_running(self):
+        room, a, b, token_a, token_b = seated_pair(self.port)
+        a.send({"t": "roll", "game": 1, "n": 1})
+        first = a.recv_until("rolled")
+        b.recv_until("rolled")
+        stranger_room = new_room(self.port)
+
+        def error_code(page):
+            return page.recv_until("error")["code"]
+
+        def closes(page):
+            try:
+                while True:
+                    page.recv()
+            except Closed as closed:
+                return closed.code
+            except OSError:
+                return "reset"
+
+        def fresh_page(target_room=room, **kwargs):
+            page = WsClient(self.port, target_room, **kwargs)
+            page.recv_until("hello")
+            return page
+
+        cases = [
+            ("malformed JSON", lambda: (b.send("{\"t\":\"roll\","), error_code(b))[1], "bad"),
+            ("not an object", lambda: (b.send("[1,2]"), error_code(b))[1], "bad"),
+            ("binary frame", lambda: (b.send_frame(2, b"\x00\x01"), error_code(b))[1], "bad"),
+            ("out of turn", lambda: (a.send({"t": "roll", "game": 1, "n": 2}), error_code(a))[1], "turn"),
+            ("replayed roll", lambda: (a.send({"t": "roll", "game": 1, "n": 1}), error_code(a))[1], "stale"),
+            ("future roll", lambda: (b.send({"t": "roll", "game": 1, "n": 9}), error_code(b))[1], "stale"),
+            ("bad token", lambda: (lambda p: (p.send({"t": "resume", "token": "0" * 32}), error_code(p))[1])(fresh_page()), "unknown"),
+            ("token of another room", lambda: (lambda p: (p.send({"t": "resume", "token": token_a}), error_code(p))[1])(fresh_page(stranger_room)), "unknown"),
+            ("unknown room", lambda: (lambda p: (p.send({"t": "join", "name": "X"}), error_code(p))[1])(fresh_page(stranger_room)), "unknown"),
+            ("third device", lambda: (lambda p: (p.send({"t": "join", "name": "X"}), error_code(p))[1])(fresh_page()), "full"),
+            ("oversized", lambda: (lambda p: (p.send("{\"t\":\"join\",\"name\":\"" + "x" * 600 + "\"}"), closes(p))[1])(fresh_page()), 1009),
+            ("rate", lambda: (lambda p: ([p.send({"t": "leave"}) for _ in range(40)], closes(p))[1])(fresh_page()), 1008),
+        ]
+        for name, act, expected in cases:
+            self.assertEqual(act(), expected, name)
+            self.assertTrue(self.server.alive(), name)
+        refused = [("bad origin", {"origin": "http://evil.example"}, 403),
+                   ("no origin", {"origin": None}, 403),
+                   ("malformed room id", {"path": "/ws?room=../../x"}, 400)]
+        for name, kwargs, status in refused:
+            with self.assertRaises(Refused, msg=name) as caught:
+                WsClient(self.port, room, **kwargs)
+            self.assertEqual(caught.exception.status, status, name)
+
+        b.send({"t": "roll", "game": 1, "n": 2})
+        second = a.recv_until("rolled")
+        self.assertEqual(second["n"], 2, "the room still plays")
+        state = room_state(self.port, room, token_b)
+        self.assertEqual((state["dice"], state["names"]), ([first["die"], second["die"]], ["Anna", "Ben"]))
+
+    def test_an_address_holds_at_most_sixteen_connections(self):
+        room = new_room(self.port)
+        pages = [WsClient(self.port, room, source="127.0.0.3") for _ in range(16)]
+        with self.assertRaises((Refused, ConnectionError, OSError)):
+            extra = WsClient(self.port, room, source="127.0.0.3")
+            extra.recv()
+        WsClient(self.port, room, source="127.0.0.4").recv_until("hello")
+        pages.pop().close()
+        time.sleep(0.2)
+        WsClient(self.port, room, source="127.0.0.3").recv_until("hello")
+
+    def test_a_killed_server_resumes_every_room_with_every_roll_it_told(self):
+        room, a, b, token_a, token_b = seated_pair(self.port)
+        told = []
+        for n in range(1, 6):
+            page = a if n % 2 else b
+            page.send({"t": "roll", "game": 1, "n": n})
+            told.append(a.recv_until("rolled")["die"])
+            b.recv_until("rolled")
+        # The kill right after the last roll was told: a roll told is a roll stored.
+        self.server.kill()
+        for page in (a, b):
+            with self.assertRaises((Closed, OSError)):
+                while True:
+                    page.recv()
+        self.server.start(self.server.port)
+        a, b = WsClient(self.port, room), WsClient(self.port, room)
+        self.assertEqual(a.recv_until("hello")["names"], ["Anna", "Ben"])
+        a.send({"t": "resume", "token": token_a})
+        b.send({"t": "resume", "token": token_b})
+        self.assertEqual(a.recv_until("state")["dice"], told)
+        self.assertEqual(b.recv_until("state")["dice"], told)
+        b.send({"t": "roll", "game": 1, "n": 6})
+        self.assertEqual(a.recv_until("rolled")["n"], 6)
+
+    def test_sigterm_ends_the_server_cleanly_with_pages_connected(self):
+        room, a, b, *_ = seated_pair(self.port)
+        started = time.time()
+        self.server.process.send_signal(signal.SIGTERM)
+        self.assertEqual(self.server.process.wait(timeout=5), 0)
+        self.assertLess(time.time() - started, 3)
+        self.assertIn("mox-server: stopped", self.server.process.stdout.read())
+
+
+@unittest.skipUnless(os.geteuid() == 0, "mounting a small disk needs root")
+class FullDisk(unittest.TestCase):
+    def test_a_full_disk_is_told_to_both_seats_and_loses_no_stored_roll(self):
+        disk = tempfile.mkdtemp(prefix="mox-disk-")
+        subprocess.run(["mount", "-t", "tmpfs", "-o", "size=2m", "tmpfs", disk], check=True)
+        self.addCleanup(os.rmdir, disk)
+        self.addCleanup(subprocess.run, ["umount", disk])
+        server = Server(BINARY, os.path.join(disk, "rooms.sqlite")).start()
+        self.addCleanup(server.stop)
+        room, a, b, token_a, token_b = seated_pair(server.port)
+        filler = os.path.join(disk, "filler")
+        with open(filler, "wb") as f:
+            try:
+                while True:
+                    f.write(b"\0" * 65536)
+                    f.flush()
+            except OSError:
+                pass
+        # Rolls go on as long as the log has room in blocks it already holds.
+        told, n = [], 1
+        while True:
+            page, other = (a, b) if n % 2 else (b, a)
+            page.send({"t": "roll", "game": 1, "n": n})
+            got = page.recv()
+            if got["t"] == "error":
+                break
+            told.append(got["die"])
+            other.recv_until("rolled")
+            n += 1
+            self.assertLess(n, 500, "rolls kept being stored on a full disk")
+        self.assertEqual(got, {"t": "error", "code": "store"})
+        self.assertEqual(other.recv(), {"t": "error", "code": "store"})
+        os.remove(filler)
+        page.send({"t": "roll", "game": 1, "n": n})
+        told.append(other.recv_until("rolled")["die"])
+        server.kill()
+        server.start(server.port)
+        self.assertEqual(room_state(server.port, room, token_a)["dice"], told)
+
+
+if __name__ == "__main__":
+    BINARY = sys.argv.pop(1)
+    unittest.main()
