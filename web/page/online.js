@@ -44,6 +44,7 @@
   const MOST_ROLLS = 4096;            // as the game takes them (die_source_web.cpp)
   const LARGEST_MESSAGE = 64 * 1024;  // a room's state with every roll fits many times over
   const RECONNECT_MS = [250, 500, 1000, 2000, 4000, 8000];
+  const LONG_HIDDEN_MS = 30000;
   // Missed rolls up to this many are played with their animation; more are placed at once.
   const ANIMATED_CATCH_UP = 2;
 
@@ -452,8 +453,17 @@
     }
   });
   window.addEventListener('online', reconnect);
+  // A connection that slept through a long hidden while may be dead without a word: it is
+  // renewed, and the room's state comes with the new one.
+  let hiddenSince = null;
   document.addEventListener('visibilitychange', () => {
-    if (document.visibilityState === 'visible' && room && !room.socket) reconnect();
+    if (document.visibilityState === 'hidden') {
+      hiddenSince = performance.now();
+      return;
+    }
+    const asleep = hiddenSince !== null && performance.now() - hiddenSince > LONG_HIDDEN_MS;
+    hiddenSince = null;
+    if (room && (!room.socket || asleep)) reconnect();
   });
   // A link opened while the page is open.
   window.addEventListener('hashchange', () => {
