@@ -243,7 +243,7 @@ test('a device offline while its friend rolls plays that roll when it is back', 
   await bert.context.close();
 });
 
-test('a third device is told the room is full and never rolls', async () => {
+test('a third device is told the room is full and never rolls; a second window of a seated device takes its seat over', async () => {
   const anna = await device();
   const bert = await device();
   const address = await openRoom(anna, bert, ['Anna', 'Bert']);
@@ -252,6 +252,16 @@ test('a third device is told the room is full and never rolls', async () => {
   await third.page.waitForFunction(() => /schon voll/.test(document.getElementById('online-status').textContent));
   assert.deepEqual(third.sent, [], 'it asks for no seat and no roll');
   assert.notEqual(await third.page.getByLabel('Name - Spieler 1:').inputValue(), 'Anna');
+
+  // The same device in a second window takes the seat over; the first lets it go for good
+  // instead of taking it back.
+  const second = await bert.context.newPage();
+  await second.goto(address);
+  await second.waitForFunction(() => window.mox.online() && window.mox.online().seat === 2 && window.mox.online().connected);
+  await bert.page.waitForFunction(() => /anderen Fenster/.test(document.getElementById('online-status').textContent));
+  await second.waitForTimeout(2000);
+  assert.equal(await second.evaluate(() => window.mox.online().connected), true);
+  assert.equal(await bert.page.evaluate(() => window.mox.online().connected), false);
   for (const d of [anna, bert, third]) await d.context.close();
 });
 

@@ -36,6 +36,7 @@
     store: 'Der Server konnte den Zug nicht speichern; nichts ist verloren. Versuch es gleich noch einmal.',
     refused: 'Der Server hat die Nachricht abgelehnt.',
     youLeft: 'Du hast das Online-Spiel verlassen.',
+    elsewhere: 'Dieses Spiel geht in einem anderen Fenster weiter. Hier bleibt es stehen.',
     copied: 'Der Einladungslink ist kopiert.',
   };
 
@@ -47,6 +48,9 @@
   const LONG_HIDDEN_MS = 30000;
   // Missed rolls up to this many are played with their animation; more are placed at once.
   const ANIMATED_CATCH_UP = 2;
+
+  const CLOSED_SEAT_TAKEN_ELSEWHERE = 4001;
+  const CLOSED_ROOM_REMOVED = 4002;
 
   const tokenKey = (id) => 'mox-room-' + id;
 
@@ -141,10 +145,14 @@
     socket.addEventListener('message', (event) => {
       if (room && room.socket === socket) receive(event.data);
     });
-    socket.addEventListener('close', () => {
+    socket.addEventListener('close', (event) => {
       if (!room || room.socket !== socket) return;
       room.socket = null;
       if (room.done) return;
+      // The server's own words (docs/online.md): the seat went on elsewhere, or the room was
+      // removed after a day idle. Reconnecting would only take the seat from the other page.
+      if (event.code === CLOSED_SEAT_TAKEN_ELSEWHERE) return stayAway(TEXT.elsewhere);
+      if (event.code === CLOSED_ROOM_REMOVED) return leave(TEXT.unknown);
       tell(navigator.onLine ? TEXT.reconnecting : TEXT.offline);
       const wait = RECONNECT_MS[Math.min(room.attempts++, RECONNECT_MS.length - 1)];
       room.timer = setTimeout(connect, wait * (0.75 + Math.random() / 2));
@@ -176,6 +184,13 @@
     name1.readOnly = false;
     page.takeStart = null;
     playButton.disabled = false;
+    tell(text);
+  }
+
+  // This page stops playing the room, but its seat and token stay for the page that took it.
+  function stayAway(text) {
+    room.done = true;
+    clearTimeout(room.timer);
     tell(text);
   }
 
