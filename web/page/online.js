@@ -275,6 +275,9 @@
         !isPair(names, isName) || !isPair(present, (b) => typeof b === 'boolean') ||
         !isPair(left, (b) => typeof b === 'boolean')) return;
     Object.assign(room, { game, dice: dice.slice(), names, present, left });
+    // The names as the room made them, which the game shows and the dialog keeps afterwards.
+    if (names[0] !== null) name1.value = names[0];
+    if (names[1] !== null) name2.value = names[1];
     if (names[0] !== null && names[1] !== null) {
       invitation.hidden = true;
       if (!room.module && !room.starting) startGame();
