@@ -14,6 +14,7 @@
   const linkField = $('invitation-link');
   const copyButton = $('invitation-copy');
   const shareButton = $('invitation-share');
+  const leaveButton = $('invitation-leave');
   const statusLine = $('online-status');
 
   const TEXT = {
@@ -456,6 +457,11 @@
       document.execCommand('copy');
     }
     tell(TEXT.copied);
+  });
+  // The inviter gives up waiting: the room is left, and its link stops working.
+  leaveButton.addEventListener('click', () => {
+    send({ t: 'leave' });
+    leave(TEXT.youLeft);
   });
   shareButton.addEventListener('click', () => {
     navigator.share({ title: document.title, url: linkField.value }).catch(() => {});
