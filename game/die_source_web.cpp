@@ -6,7 +6,6 @@
 #include "die_source.h"
 
 #include "catch_up.h"
-#include "console.h"
 #include "game_loop.h"
 #include "turn.h"
 
