@@ -83,7 +83,7 @@
 
   async function startGame() {
     if (!namesEntered() || status.running) return;
-    // A friend's dialog for an online room: online.js joins the room instead.
+    // In an online room the room starts the game; online.js lets the friend join it.
     if (page.takeStart && page.takeStart()) return;
     await runGame(name1.value, name2.value);
   }
