@@ -271,6 +271,12 @@ test('without the server, Online spielen says that online play needs it, and the
   await page.getByLabel('Name - Spieler 1:').fill('Anna');
   await page.getByRole('button', { name: 'Online spielen' }).click();
   await page.waitForFunction(() => /nur, wenn die Seite vom Server des Spiels kommt/.test(document.getElementById('online-status').textContent));
+  // An invitation opened there says the same, instead of trying to connect for ever.
+  const { context: friendContext, page: friend } = await openPage();
+  await friend.goto(STATIC_SITE + '#room=' + '0123456789abcdef'.repeat(2));
+  await friend.waitForFunction(() => /nur, wenn die Seite vom Server des Spiels kommt/.test(document.getElementById('online-status').textContent));
+  await friendContext.close();
+
   await page.getByLabel('Name - Spieler 2:').fill('Bert');
   await page.getByRole('button', { name: 'Spiel starten' }).click();
   await waitForLine(page, 'Start');

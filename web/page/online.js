@@ -155,6 +155,8 @@
       if (event.code === CLOSED_SEAT_TAKEN_ELSEWHERE) return stayAway(TEXT.elsewhere);
       if (event.code === CLOSED_ROOM_REMOVED) return leave(TEXT.unknown);
       tell(navigator.onLine ? TEXT.reconnecting : TEXT.offline);
+      // An invitation opened where the site has no server (a static host) never connects.
+      if (!room.hello && room.attempts === 0) checkServer(room);
       const wait = RECONNECT_MS[Math.min(room.attempts++, RECONNECT_MS.length - 1)];
       room.timer = setTimeout(connect, wait * (0.75 + Math.random() / 2));
     });
@@ -417,6 +419,24 @@
     connect();
   }
 
+  // A fresh room's id from the server; null where the site has no server (a static host
+  // answers 404, or with a page of its own); throws when nothing answers.
+  async function freshRoomId() {
+    const response = await fetch(new URL('api/room', location.href), { cache: 'no-store' });
+    const answer = response.ok && (response.headers.get('content-type') || '').includes('json') ? await response.json() : null;
+    return answer && typeof answer.room === 'string' && ROOM_ID.test(answer.room) ? answer.room : null;
+  }
+
+  async function checkServer(waiting) {
+    let id;
+    try {
+      id = await freshRoomId();
+    } catch (error) {
+      return;  // nothing answers: the reconnects go on
+    }
+    if (!id && room === waiting) leave(TEXT.needsServer);
+  }
+
   async function createRoom() {
     if (room || window.mox.running) return;
     if (name1.value.length === 0) {
@@ -426,10 +446,7 @@
     }
     let id;
     try {
-      const response = await fetch(new URL('api/room', location.href), { cache: 'no-store' });
-      // A static host answers 404, or with a page of its own.
-      const answer = response.ok && (response.headers.get('content-type') || '').includes('json') ? await response.json() : null;
-      id = answer && typeof answer.room === 'string' && ROOM_ID.test(answer.room) ? answer.room : null;
+      id = await freshRoomId();
     } catch (error) {
       tell(TEXT.unreachable);
       return;
