@@ -101,6 +101,9 @@ async function openRoom(inviter, friend, names) {
   const first = friend.page.getByLabel('Name - Spieler 1:');
   await friend.page.waitForFunction((name) => document.getElementById('IDC_PLAYER1_NAME').value === name, names[0]);
   assert.equal(await first.isEditable(), false, "the inviter's name cannot be changed");
+  // The invitation names the inviter as text, never as markup.
+  assert.ok((await statusOf(friend.page)).includes(names[0]));
+  assert.equal(await friend.page.locator('#online-status *').count(), 0);
   assert.equal(await friend.page.getByLabel('Name - Spieler 2:').inputValue(), '');
   await friend.page.getByLabel('Name - Spieler 2:').fill(names[1]);
   await friend.page.getByRole('button', { name: 'Spiel starten' }).click();
@@ -246,12 +249,12 @@ test('a device offline while its friend rolls plays that roll when it is back', 
 test('a third device is told the room is full and never rolls; a second window of a seated device takes its seat over', async () => {
   const anna = await device();
   const bert = await device();
-  const address = await openRoom(anna, bert, ['Anna', 'Bert']);
+  const address = await openRoom(anna, bert, ['<i>Anna</i>', 'Bert']);
   const third = await device();
   await third.page.goto(address);
   await third.page.waitForFunction(() => /schon voll/.test(document.getElementById('online-status').textContent));
   assert.deepEqual(third.sent, [], 'it asks for no seat and no roll');
-  assert.notEqual(await third.page.getByLabel('Name - Spieler 1:').inputValue(), 'Anna');
+  assert.notEqual(await third.page.getByLabel('Name - Spieler 1:').inputValue(), '<i>Anna</i>');
 
   // The same device in a second window takes the seat over; the first lets it go for good
   // instead of taking it back.
