@@ -1,62 +1,23 @@
 // The browser build in Debian's Chromium: the launcher page, the game against the native
 // game's frames, input on a scaled board, the files in browser storage and the offline start.
 // Run by run.sh, which serves the site and passes its address and the native reference tool.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync, cpSync } from 'node:fs';
 import { gzipSync } from 'node:zlib';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
-import { chromium } from 'playwright-core';
+import { SITE, SEEDED, ROLL_AND_EFFECTS_MS, useBrowser, openPage, lines, waitForLine, startGame, boardPoint,
+         clickBoard } from './common.mjs';
 
-const SITE = process.env.MOX_SITE_URL;
 const REFERENCE = process.env.MOX_WEB_REFERENCE;  // the native web_reference tool
 const GAME_FOLDER = process.env.MOX_GAME_FOLDER;  // the native staged game folder
 const SITE_FOLDER = process.env.MOX_SITE_FOLDER;
-// 2026-01-01 00:00:06 UTC: with this time as the seed the first game has a blue field
-// (player 1's first roll), a red field, and player 1 winning after seven rolls.
-const SEEDED = Date.UTC(2026, 0, 1, 0, 0, 6);
-const ROLL_AND_EFFECTS_MS = 4000;  // a roll 1.1 s, a field effect 2.7 s
 const DIE_BUTTON = { x: 635, y: 198, w: 94, h: 88 };  // game/board_layout.h
 const NEW_GAME = { x: 339, y: 459 };
 
-let browser;
-before(async () => {
-  browser = await chromium.launch({
-    executablePath: '/usr/bin/chromium',
-    args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
-           '--disable-background-networking', '--disable-component-update', '--disable-sync'],
-  });
-});
-after(async () => browser && browser.close());
-
-async function openPage(options = {}) {
-  const context = await browser.newContext({ viewport: { width: 1280, height: 800 }, ...options });
-  const page = await context.newPage();
-  page.on('pageerror', (e) => console.error('page error:', e.message));
-  return { context, page };
-}
-
-function lines(page) {
-  return page.locator('[role="log"]').innerText().then((t) => t.split('\n').filter(Boolean));
-}
-
-async function waitForLine(page, text, count = 1) {
-  await page.waitForFunction(([t, n]) =>
-    [...document.querySelectorAll('[role="log"] > div')].filter((d) => d.textContent === t).length >= n,
-    [text, count], { timeout: 20000 });
-}
-
-async function startGame(page, first = 'Anna', second = 'Bert') {
-  await page.getByLabel('Name - Spieler 1:').fill(first);
-  await page.getByLabel('Name - Spieler 2:').fill(second);
-  const games = await page.evaluate(() => window.mox.games);
-  await page.getByRole('button', { name: 'Spiel starten' }).click();
-  await page.waitForFunction((before) => window.mox.games > before, games);
-  await waitForLine(page, 'Start');
-  await page.waitForFunction(() => window.mox.frames > 0);
-}
+useBrowser();
 
 // The board's pixels as RGB, whatever size the page shows it at.
 async function boardPixels(page) {
@@ -95,22 +56,6 @@ function assertSameFrame(actual, expected, what) {
 
 async function diceSoFar(page) {
   return (await lines(page)).map((l) => /^Es wurde eine (\d) gewuerfelt$/.exec(l)).filter(Boolean).map((m) => Number(m[1]));
-}
-
-// Where a board pixel is seen on the page: the middle of its scaled square, inside any
-// border the canvas may have.
-async function boardPoint(page, x, y) {
-  const shown = await page.locator('#board canvas').evaluate((canvas) => {
-    const box = canvas.getBoundingClientRect();
-    return { x: box.left + canvas.clientLeft, y: box.top + canvas.clientTop,
-             width: canvas.clientWidth, height: canvas.clientHeight };
-  });
-  return { x: shown.x + (x + 0.5) * shown.width / 800, y: shown.y + (y + 0.5) * shown.height / 600 };
-}
-
-async function clickBoard(page, x, y) {
-  const p = await boardPoint(page, x, y);
-  await page.mouse.click(p.x, p.y);
 }
 
 test('the dialog: Spiel starten enabled exactly while both names hold a character, Enter starts nothing, the about box', async () => {

@@ -35,6 +35,7 @@
     canvas.width = 800;
     canvas.height = 600;
     canvas.tabIndex = 0;
+    canvas.setAttribute('role', 'application');
     canvas.setAttribute('aria-label', 'Spielbrett');
     // The emulation cancels the mouse press, so the canvas would never get the keyboard.
     canvas.addEventListener('pointerdown', () => canvas.focus());
@@ -47,7 +48,10 @@
           .then((instance) => receive(instance));
         return {};
       },
-      print: (line) => say(line),
+      print: (line) => {
+        say(line);
+        window.MoxNarration.hear(line);
+      },
       printErr: (line) => say(line, 'error'),
       onFrame: () => {
         if (status.frames++ === 0) status.firstFrameAt = performance.now();
@@ -96,8 +100,13 @@
     }
     module.FS.chdir(module.gameFolder);
     // Async: the file's fsync waits for the browser's storage.
-    const written = await module.ccall('moxWritePlayerFile', 'number', ['string', 'string', 'string'],
-                                       ['data/player.dat', name1.value, name2.value], { async: true });
+    // As UTF-8 bytes with their length: a NUL or a lone surrogate must not end or eat a name.
+    const bytes = (field) => new TextEncoder().encode(field.value.slice(0, field.maxLength));
+    const [first, second] = [bytes(name1), bytes(name2)];
+    const written = await module.ccall('moxWritePlayerFile', 'number',
+                                       ['string', 'array', 'number', 'array', 'number'],
+                                       ['data/player.dat', first, first.length, second, second.length],
+                                       { async: true });
     if (!written) {
       status.running = false;
       fail('Fehler beim Erstellen der Spieler');
@@ -110,7 +119,8 @@
     status.frames = 0;
     status.firstFrameAt = null;
     status.exitCode = null;
-    board.replaceChildren(canvas);
+    window.MoxNarration.begin(name1.value, name2.value);
+    $('screen').replaceChildren(canvas);
     showOnly(board);
     canvas.focus();
     status.module = module;
@@ -123,6 +133,7 @@
       status.exitCode = code;
       status.running = false;
       canvas.remove();
+      window.MoxNarration.end();
       prepareGame();
       showOnly(launcher);
       updateStart();
@@ -187,7 +198,25 @@
     navigator.serviceWorker.register('sw.js').catch(() => {});
   }
 
+  // The names of the last game, from data/player.dat in the browser's storage, for a dialog
+  // nobody has typed into yet.
+  function offerSavedNames(module) {
+    let saved;
+    try {
+      saved = module.FS.readFile(module.gameFolder + '/data/player.dat');
+    } catch (error) {
+      return;  // no game started here yet
+    }
+    const text = new TextDecoder('windows-1252').decode(saved);
+    const end = text.indexOf('\r\n');
+    if (end < 0 || name1.value || name2.value) return;
+    name1.value = text.slice(0, end).slice(0, name1.maxLength);
+    name2.value = text.slice(end + 2).slice(0, name2.maxLength);
+    updateStart();
+  }
+
   prepareGame();
+  next.module.then(offerSavedNames, () => {});
   updateStart();
   name1.focus();
 })();

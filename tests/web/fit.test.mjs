@@ -1,0 +1,153 @@
+// The page as players meet it, in Debian's Chromium: every screen size from a narrow phone to
+// 4K, a game played by keys alone, the narration of a seeded game, the way back to the names,
+// the log kept whole by two tabs, and names kept whole in data/player.dat.
+// Run by run.sh, which serves the site.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { SITE, SEEDED, ROLL_AND_EFFECTS_MS, useBrowser, openPage, lines, waitForLine, startGame,
+         boardPoint } from './common.mjs';
+
+useBrowser();
+
+const layoutOf = (page) => page.evaluate(() => JSON.parse(document.getElementById('board-layout').textContent));
+const rollsSoFar = async (page) => (await lines(page)).filter((l) => l === 'wuerfeln...').length;
+
+function assertInside(box, viewport, what) {
+  assert.ok(box.x >= 0 && box.y >= 0 && box.x + box.width <= viewport.width + 0.01 &&
+            box.y + box.height <= viewport.height + 0.01,
+            `${what} ${JSON.stringify(box)} is not inside ${viewport.width} x ${viewport.height}`);
+}
+
+async function assertNoScrolling(page, viewport, what) {
+  const size = await page.evaluate(() => [document.documentElement.scrollWidth, document.documentElement.scrollHeight]);
+  assert.ok(size[0] <= viewport.width && size[1] <= viewport.height, `${what}: the page is ${size.join(' x ')}`);
+}
+
+test('every screen: the dialog and the whole board inside the window, and a tap at the die button\'s corner rolls', async () => {
+  // [what, viewport, touch, the board's factor when a whole one fits]
+  const screens = [
+    ['phone, portrait', { width: 390, height: 844 }, true, null],
+    ['phone, landscape', { width: 844, height: 390 }, true, null],
+    ['narrow phone', { width: 320, height: 480 }, true, null],
+    ['tablet', { width: 768, height: 1024 }, true, null],
+    ['laptop', { width: 1280, height: 800 }, false, 1],
+    ['4K', { width: 3840, height: 2160 }, false, 3],
+  ];
+  for (const [what, viewport, touch, whole] of screens) {
+    const { context, page } = await openPage({ viewport, hasTouch: touch, isMobile: touch });
+    await page.clock.install({ time: SEEDED });
+    await page.goto(SITE);
+    const launcher = await page.getByRole('dialog', { name: 'MOX ~ Das Tolomax' }).boundingBox();
+    assertInside(launcher, viewport, `${what}: the dialog`);
+    // Its shape is the dialog's own: 250 x 130 dialog units and the caption, at one factor.
+    const font = await page.getByRole('button', { name: 'Verlassen' }).evaluate((b) => parseFloat(getComputedStyle(b).fontSize));
+    const fillsWindow = launcher.width >= viewport.width - 21 || launcher.height >= viewport.height - 21;
+    assert.ok(font >= 14 || fillsWindow, `${what}: text of ${font} px in a dialog that does not fill the window`);
+    if (touch) {
+      const start = await page.getByRole('button', { name: 'Spiel starten' }).boundingBox();
+      assert.ok(start.height >= 44 || fillsWindow, `${what}: a button ${start.height} px high`);
+    }
+
+    await startGame(page);
+    const board = await page.locator('#board canvas').boundingBox();
+    assertInside(board, viewport, `${what}: the board`);
+    assert.ok(Math.abs(board.width / board.height - 4 / 3) < 0.01, `${what}: the board is ${board.width} x ${board.height}`);
+    if (whole) {
+      assert.equal(board.width, 800 * whole, `${what}: the board's factor`);
+      assert.equal(await page.locator('#board canvas').evaluate((c) => getComputedStyle(c).imageRendering), 'pixelated');
+    }
+    assertInside(await page.getByRole('button', { name: 'Zurück zu den Namen' }).boundingBox(), viewport,
+                 `${what}: the way back`);
+    await assertNoScrolling(page, viewport, what);
+
+    const { dieButton } = await layoutOf(page);
+    for (const [x, y, rolls] of [[dieButton.x, dieButton.y, false], [dieButton.x + 1, dieButton.y + 1, true]]) {
+      const before = await rollsSoFar(page);
+      const p = await boardPoint(page, x, y);
+      if (touch) await page.touchscreen.tap(p.x, p.y);
+      else await page.mouse.click(p.x, p.y);
+      await page.clock.runFor(ROLL_AND_EFFECTS_MS);
+      assert.equal(await rollsSoFar(page) - before, rolls ? 1 : 0, `${what}: a tap at ${x}, ${y}`);
+    }
+    await context.close();
+  }
+});
+
+const focused = (page) => page.evaluate(() => {
+  const e = document.activeElement;
+  return e.getAttribute('aria-label') || e.textContent.trim() || e.id;
+});
+
+// Plays the seeded game by keys alone; the narration's paragraphs and the board's names on
+// the way.
+async function keyboardGame(page) {
+  await page.keyboard.type('Anna');
+  await page.keyboard.press('Tab');
+  await page.keyboard.type('Bert');
+  await page.keyboard.press('Tab');
+  assert.equal(await focused(page), 'Spiel starten');
+  await page.keyboard.press('Enter');
+  await waitForLine(page, 'Start');
+  await page.waitForFunction(() => window.mox.frames > 0);
+  const names = [await focused(page)];
+  // Tab leaves the board and comes back to it, with a ring to show it.
+  await page.keyboard.press('Tab');
+  assert.equal(await focused(page), 'Zurück zu den Namen');
+  await page.keyboard.press('Shift+Tab');
+  assert.equal(await focused(page), 'Spielbrett: Anna ist am Zug');
+  assert.equal(await page.locator('#board canvas').evaluate((c) => getComputedStyle(c).outlineStyle), 'solid');
+  for (let roll = 0; roll < 40 && !(await lines(page)).some((l) => / hat gewonnen$/.test(l)); roll++) {
+    await page.keyboard.press(roll % 2 ? 'Enter' : ' ');
+    await page.clock.runFor(ROLL_AND_EFFECTS_MS);
+    if (roll === 0) names.push(await page.locator('#board canvas').getAttribute('aria-label'));
+  }
+  names.push(await page.locator('#board canvas').getAttribute('aria-label'));
+  return names;
+}
+
+test('a game by keys alone: Tab to the board and away, Space and Enter roll, the winner\'s buttons, Escape', async () => {
+  const { context, page } = await openPage();
+  await page.clock.install({ time: SEEDED - 1000 });
+  await page.clock.pauseAt(SEEDED);
+  await page.goto(SITE);
+  const names = await keyboardGame(page);
+  assert.deepEqual(names, ['Spielbrett: Anna ist am Zug', 'Spielbrett: Bert ist am Zug', 'Spielbrett: Anna hat gewonnen']);
+  const rolls = await rollsSoFar(page);
+  assert.equal(rolls, 7);
+
+  // After the win the die no longer rolls; the keys reach the winner's buttons.
+  await page.locator('#board canvas').press(' ');
+  await page.clock.runFor(ROLL_AND_EFFECTS_MS);
+  assert.equal(await rollsSoFar(page), rolls);
+  await page.getByRole('button', { name: 'Neues Spiel' }).focus();
+  await page.keyboard.press('Enter');
+  await page.clock.runFor(200);
+  await waitForLine(page, 'Neues Spiel');
+  assert.equal(await focused(page), 'Spielbrett: Anna ist am Zug');
+  await page.keyboard.press('Enter');
+  await page.clock.runFor(ROLL_AND_EFFECTS_MS);
+  assert.equal(await rollsSoFar(page), rolls + 1);
+
+  // Escape ends the game as ever and the names are kept.
+  await page.keyboard.press('Escape');
+  await page.clock.runFor(200);
+  await page.getByRole('button', { name: 'Spiel starten' }).waitFor();
+  assert.equal(await page.getByLabel('Name - Spieler 1:').inputValue(), 'Anna');
+  await context.close();
+});
+
+test('the winner\'s Beenden by keys ends the game', async () => {
+  const { context, page } = await openPage();
+  await page.clock.install({ time: SEEDED - 1000 });
+  await page.clock.pauseAt(SEEDED);
+  await page.goto(SITE);
+  await keyboardGame(page);
+  assert.equal(await focused(page), 'Neues Spiel');
+  await page.keyboard.press('Tab');
+  assert.equal(await focused(page), 'Beenden');
+  await page.keyboard.press(' ');
+  await page.clock.runFor(200);
+  await page.getByRole('button', { name: 'Spiel starten' }).waitFor();
+  assert.equal((await lines(page)).at(-1), 'Programm wurde erfolgreich beendet!');
+  await context.close();
+});
