@@ -151,3 +151,139 @@ test('the winner\'s Beenden by keys ends the game', async () => {
   assert.equal((await lines(page)).at(-1), 'Programm wurde erfolgreich beendet!');
   await context.close();
 });
+
+test('the narration tells the seeded game with the names, without loading lines or coordinates', async () => {
+  const { context, page } = await openPage();
+  await page.clock.install({ time: SEEDED - 1000 });
+  await page.clock.pauseAt(SEEDED);
+  await page.goto(SITE);
+  await keyboardGame(page);
+  assert.deepEqual(await page.getByRole('status').locator('p').allTextContents(), [
+    'Das Spiel beginnt: Anna gegen Bert. Anna ist am Zug.',
+    'Anna würfelt eine 4 und zieht auf Feld 4. Blaues Feld: Anna darf vor.',
+    'Anna steht jetzt auf Feld 6. Bert ist am Zug.',
+    'Bert würfelt eine 3 und zieht auf Feld 3. Anna ist am Zug.',
+    'Anna würfelt eine 3 und zieht auf Feld 9. Blaues Feld: Anna darf vor.',
+    'Anna steht jetzt auf Feld 11. Bert ist am Zug.',
+    'Bert würfelt eine 4 und zieht auf Feld 7. Rotes Feld: Bert muss zurück.',
+    'Bert steht jetzt auf Feld 5. Anna ist am Zug.',
+    'Anna würfelt eine 3 und zieht auf Feld 14. Bert ist am Zug.',
+    'Bert würfelt eine 3 und zieht auf Feld 8. Anna ist am Zug.',
+    'Anna würfelt eine 5 und zieht ins Ziel. Anna hat gewonnen!',
+  ]);
+  assert.equal(await page.getByRole('status').getAttribute('aria-live'), 'polite');
+  // The game's own transcript keeps every line, folded away until asked for.
+  const transcript = await lines(page);
+  assert.equal(transcript.length, 47);
+  assert.deepEqual([transcript[0], transcript[11], transcript.at(-1)],
+                   ['Log-Datei geladen', 'map.JPG geladen', 'Player 1 auf 18: 314, 402']);
+  assert.equal(await page.getByRole('log').isVisible(), false);
+  await page.getByText('Protokoll').click();
+  assert.equal(await page.getByRole('log').isVisible(), true);
+  await context.close();
+});
+
+test('the way back: the button ends the game even while the die rolls, and the dialog keeps the names', async () => {
+  const { context, page } = await openPage({ viewport: { width: 390, height: 844 }, hasTouch: true, isMobile: true });
+  await page.goto(SITE);
+  await startGame(page, 'Anna', 'Bert');
+  await page.locator('#board canvas').focus();
+  await page.keyboard.press(' ');
+  await waitForLine(page, 'wuerfeln...');
+  await page.getByRole('button', { name: 'Zurück zu den Namen' }).tap();
+  await page.getByRole('button', { name: 'Spiel starten' }).waitFor({ timeout: 10000 });
+  const transcript = await lines(page);
+  assert.ok(transcript.some((l) => /^Es wurde eine \d gewuerfelt$/.test(l)), 'the roll ran to its end');
+  assert.deepEqual(transcript.slice(-2), ['Log-Datei geschlossen', 'Programm wurde erfolgreich beendet!']);
+  assert.equal(await page.getByLabel('Name - Spieler 1:').inputValue(), 'Anna');
+  assert.equal(await page.getByLabel('Name - Spieler 2:').inputValue(), 'Bert');
+  assert.equal(await page.getByRole('button', { name: 'Zurück zu den Namen' }).isVisible(), false);
+  await context.close();
+});
+
+// The bytes of data/player.dat in the page's game folder.
+const playerFile = (page) => page.evaluate(() => Array.from(window.mox.module.FS.readFile('/mox/data/player.dat')))
+  .then((bytes) => Buffer.from(bytes));
+
+test('names keep every character Windows-1252 holds, only the others become ?, at most 64 of them', async () => {
+  const { context, page } = await openPage();
+  await page.goto(SITE);
+  // [name as the field holds it (built in the page: a lone surrogate does not survive the
+  //  trip there), the bytes written]
+  const names = [
+    ['"\\uD800A"', Buffer.from('?A')],
+    ['"a\\uDC00\\uD800b"', Buffer.from('a??b')],
+    ['"C\\u0000D"', Buffer.from('C?D')],                      // NUL ends a C string: a "?" keeps its place
+    ['"Zo\\u00EB \\u20AC \\u0081 \\u0178"', Buffer.from([0x5a, 0x6f, 0xeb, 0x20, 0x80, 0x20, 0x81, 0x20, 0x9f])],
+    ['"\\uD83D\\uDE00x\\u65E5"', Buffer.from('?x?')],
+    ['"x".repeat(1320000)', Buffer.from('x'.repeat(64))],     // past the fields' bound, set by a script
+  ];
+  for (const [name, bytes] of names) {
+    await page.evaluate((expression) => {
+      const field = document.getElementById('IDC_PLAYER1_NAME');
+      field.value = (0, eval)(expression);
+      field.dispatchEvent(new Event('input'));
+    }, name);
+    await page.getByLabel('Name - Spieler 2:').fill('B');
+    const games = await page.evaluate(() => window.mox.games);
+    await page.getByRole('button', { name: 'Spiel starten' }).click();
+    await page.waitForFunction((before) => window.mox.games > before, games);
+    await waitForLine(page, 'Start');
+    assert.deepEqual(await playerFile(page), Buffer.concat([bytes, Buffer.from('\r\nB')]), name);
+    await page.locator('#board canvas').press('Escape');
+    await page.getByRole('button', { name: 'Spiel starten' }).waitFor();
+  }
+  // Typed or pasted, a field takes 64 characters.
+  await page.getByLabel('Name - Spieler 1:').fill('y'.repeat(70));
+  assert.equal(await page.getByLabel('Name - Spieler 1:').inputValue(), 'y'.repeat(64));
+
+  // A reload opens the dialog with the names of the last game.
+  await startGame(page, 'Jürgen € Œ', 'Zoë 日本');
+  await page.locator('#board canvas').press('Escape');
+  await page.getByRole('button', { name: 'Spiel starten' }).waitFor();
+  await page.reload();
+  await page.waitForFunction(() => document.getElementById('IDC_PLAYER2_NAME').value !== '');
+  assert.equal(await page.getByLabel('Name - Spieler 1:').inputValue(), 'Jürgen € Œ');
+  assert.equal(await page.getByLabel('Name - Spieler 2:').inputValue(), 'Zoë ??');
+  assert.equal(await page.getByRole('button', { name: 'Spiel starten' }).isEnabled(), true);
+  await context.close();
+});
+
+test('two tabs keep each other\'s lines in data/log.txt', async () => {
+  const { context, page: first } = await openPage();
+  const second = await context.newPage();
+  const append = (page, line) => page.evaluate((text) => {
+    const FS = window.mox.module.FS;
+    const path = '/mox/data/log.txt';
+    FS.writeFile(path, new TextDecoder().decode(FS.readFile(path)) + text + '\n');
+  }, line);
+  const end = async (page) => {
+    await page.locator('#board canvas').press('Escape');
+    await page.getByRole('button', { name: 'Spiel starten' }).waitFor();
+  };
+  for (const page of [first, second]) {
+    await page.goto(SITE);
+    await startGame(page);
+  }
+  // As a game appends: both tabs read the same log when their games began.
+  await append(first, 'Datei gfx/eins.bmp konnte nicht geladen werden');
+  await append(second, 'Datei gfx/zwei.bmp konnte nicht geladen werden');
+  await end(first);
+  await end(second);
+  // A second round from the saved log, the later tab saving first.
+  await startGame(first);
+  await startGame(second);
+  await append(first, 'Datei gfx/drei.bmp konnte nicht geladen werden');
+  await append(second, 'Datei gfx/vier.bmp konnte nicht geladen werden');
+  await end(second);
+  await end(first);
+  const third = await context.newPage();
+  await third.goto(SITE);
+  const log = await third.evaluate(async () => {
+    const module = await window.mox.nextGame();
+    return new TextDecoder().decode(module.FS.readFile('/mox/data/log.txt'));
+  });
+  assert.deepEqual(log.split('\n').filter(Boolean).sort(), ['drei', 'eins', 'vier', 'zwei']
+    .map((n) => `Datei gfx/${n}.bmp konnte nicht geladen werden`).sort());
+  await context.close();
+});
