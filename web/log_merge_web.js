@@ -2,9 +2,11 @@
 // keeps its own copy in memory: a plain save would put one tab's copy over the lines another
 // tab saved meanwhile. The log only ever grows, so a save adds the lines this tab appended
 // since it last read or saved the log to the stored log, in one storage transaction, and the
-// rest of data/ is saved as before without the log. (--pre-js, after storage_web.js.)
+// rest of data/ is saved as before without the log. (--pre-js, after storage_web.js. The
+// entries' fields are quoted as IDBFS stores them, so that a minifier keeps their names.)
 var MOX_LOG = MOX_DATA + '/log.txt';
 
+// Emscripten runs the preRun list from its end: this is in place before the storage is read.
 Module['preRun'] = [].concat(Module['preRun'] || [], function() {
   var savedLength = 0;  // the bytes of the local log that the storage already holds
 
@@ -40,7 +42,7 @@ Module['preRun'] = [].concat(Module['preRun'] || [], function() {
       var merged;
       store.get(MOX_LOG).onsuccess = function(event) {
         var stored = event.target.result;
-        var before = stored && stored.contents ? stored.contents : new Uint8Array(0);
+        var before = stored && stored['contents'] ? stored['contents'] : new Uint8Array(0);
         merged = new Uint8Array(before.length + added.length);
         merged.set(before);
         merged.set(added, before.length);
