@@ -28,6 +28,7 @@
     if (kind) row.className = kind;
     transcript.appendChild(row);
     transcript.scrollTop = transcript.scrollHeight;
+    if (!kind) window.MoxNarration.hear(line);
   }
 
   function prepareGame() {
@@ -48,10 +49,7 @@
           .then((instance) => receive(instance));
         return {};
       },
-      print: (line) => {
-        say(line);
-        window.MoxNarration.hear(line);
-      },
+      print: (line) => say(line),
       printErr: (line) => say(line, 'error'),
       onFrame: () => {
         if (status.frames++ === 0) status.firstFrameAt = performance.now();
