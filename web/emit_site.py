@@ -148,8 +148,8 @@ def write_page(root, site):
         "FONT_POINTS": str(launcher["font"]),
         "UNIT_X": str(UNIT_X),
         "UNIT_Y": str(UNIT_Y),
-        "LAUNCHER_W": str(launcher["rect"][2]),
-        "LAUNCHER_H": str(launcher["rect"][3]),
+        "PAGE_UNITS": "--unit-x:%s;--unit-y:%s;--font-pt:%s;--launcher-w:%d;--launcher-h:%d" % (
+            UNIT_X, UNIT_Y, launcher["font"], launcher["rect"][2], launcher["rect"][3]),
         "BOARD_LAYOUT": json.dumps(board_layout(root), separators=(",", ":")),
     }
     with open(os.path.join(PAGE, "index.html"), encoding="utf-8") as f:

@@ -7,9 +7,19 @@
 (function () {
   const board = document.getElementById('board');
   const layout = JSON.parse(document.getElementById('board-layout').textContent);
-  const newGameKey = document.getElementById('new-game-key');
-  const quitKey = document.getElementById('quit-key');
+  // Over the winner's two drawn buttons; the pointer passes through them to the board.
+  const newGameKey = boardKey('Neues Spiel');
+  const quitKey = boardKey('Beenden');
   const ESCAPE = 27;
+
+  function boardKey(label) {
+    const key = document.createElement('button');
+    key.type = 'button';
+    key.className = 'board-key';
+    key.textContent = label;
+    key.hidden = true;
+    return key;
+  }
 
   function canvas() {
     return board.querySelector('canvas');
@@ -72,6 +82,8 @@
   document.addEventListener('moxgamestate', (event) => {
     const won = event.detail.winner !== 0;
     const keyboardOnBoard = document.activeElement === canvas();
+    // Each game starts on a board of its canvas alone.
+    if (won && !newGameKey.isConnected) board.append(newGameKey, quitKey);
     newGameKey.hidden = quitKey.hidden = !won;
     if (won && keyboardOnBoard) newGameKey.focus();
   });

@@ -118,7 +118,7 @@
     status.firstFrameAt = null;
     status.exitCode = null;
     window.MoxNarration.begin(name1.value, name2.value);
-    $('screen').replaceChildren(canvas);
+    board.replaceChildren(canvas);
     showOnly(board);
     canvas.focus();
     status.module = module;
