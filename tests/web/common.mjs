@@ -9,19 +9,16 @@ export const SITE = process.env.MOX_SITE_URL;
 export const SEEDED = Date.UTC(2026, 0, 1, 0, 0, 6);
 export const ROLL_AND_EFFECTS_MS = 4000;  // a roll 1.1 s, a field effect 2.7 s
 
+// One Chromium for each test file.
 let browser;
-
-// One Chromium for the test file that calls this.
-export function useBrowser() {
-  before(async () => {
-    browser = await chromium.launch({
-      executablePath: '/usr/bin/chromium',
-      args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
-             '--disable-background-networking', '--disable-component-update', '--disable-sync'],
-    });
+before(async () => {
+  browser = await chromium.launch({
+    executablePath: '/usr/bin/chromium',
+    args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
+           '--disable-background-networking', '--disable-component-update', '--disable-sync'],
   });
-  after(async () => browser && browser.close());
-}
+});
+after(async () => browser && browser.close());
 
 export async function openPage(options = {}) {
   const context = await browser.newContext({ viewport: { width: 1280, height: 800 }, ...options });
@@ -30,7 +27,8 @@ export async function openPage(options = {}) {
   return { context, page };
 }
 
-// The transcript's lines, each exactly as the game printed it, shown or collapsed.
+// The transcript's lines, each exactly as the game printed it, shown or folded away (where
+// innerText would run them together).
 export function lines(page) {
   return page.locator('[role="log"] > div').evaluateAll((rows) => rows.map((r) => r.textContent));
 }

@@ -4,10 +4,8 @@
 // Run by run.sh, which serves the site.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { SITE, SEEDED, ROLL_AND_EFFECTS_MS, useBrowser, openPage, lines, waitForLine, startGame,
+import { SITE, SEEDED, ROLL_AND_EFFECTS_MS, openPage, lines, waitForLine, startGame,
          boardPoint } from './common.mjs';
-
-useBrowser();
 
 const layoutOf = (page) => page.evaluate(() => JSON.parse(document.getElementById('board-layout').textContent));
 const rollsSoFar = async (page) => (await lines(page)).filter((l) => l === 'wuerfeln...').length;

@@ -8,7 +8,7 @@ import { mkdtempSync, readFileSync, rmSync, cpSync } from 'node:fs';
 import { gzipSync } from 'node:zlib';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
-import { SITE, SEEDED, ROLL_AND_EFFECTS_MS, useBrowser, openPage, lines, waitForLine, startGame, boardPoint,
+import { SITE, SEEDED, ROLL_AND_EFFECTS_MS, openPage, lines, waitForLine, startGame, boardPoint,
          clickBoard } from './common.mjs';
 
 const REFERENCE = process.env.MOX_WEB_REFERENCE;  // the native web_reference tool
@@ -16,8 +16,6 @@ const GAME_FOLDER = process.env.MOX_GAME_FOLDER;  // the native staged game fold
 const SITE_FOLDER = process.env.MOX_SITE_FOLDER;
 const DIE_BUTTON = { x: 635, y: 198, w: 94, h: 88 };  // game/board_layout.h
 const NEW_GAME = { x: 339, y: 459 };
-
-useBrowser();
 
 // The board's pixels as RGB, whatever size the page shows it at.
 async function boardPixels(page) {
