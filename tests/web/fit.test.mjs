@@ -268,13 +268,12 @@ test('two tabs keep each other\'s lines in data/log.txt', async () => {
   await append(second, 'Datei gfx/zwei.bmp konnte nicht geladen werden');
   await end(first);
   await end(second);
-  // A second round from the saved log, the later tab saving first.
+  // A second round from the saved log, both tabs saving at once.
   await startGame(first);
   await startGame(second);
   await append(first, 'Datei gfx/drei.bmp konnte nicht geladen werden');
   await append(second, 'Datei gfx/vier.bmp konnte nicht geladen werden');
-  await end(second);
-  await end(first);
+  await Promise.all([end(second), end(first)]);
   const third = await context.newPage();
   await third.goto(SITE);
   const log = await third.evaluate(async () => {
