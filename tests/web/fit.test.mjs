@@ -126,7 +126,10 @@ test('a game by keys alone: Tab to the board and away, Space and Enter roll, the
   await page.clock.runFor(ROLL_AND_EFFECTS_MS);
   assert.equal(await rollsSoFar(page), rolls + 1);
 
-  // Escape ends the game as ever and the names are kept.
+  // Escape ends the game as ever, also where Tab has led beside the board, and the names
+  // are kept.
+  await page.keyboard.press('Tab');
+  assert.equal(await focused(page), 'Zurück zu den Namen');
   await page.keyboard.press('Escape');
   await page.clock.runFor(200);
   await page.getByRole('button', { name: 'Spiel starten' }).waitFor();

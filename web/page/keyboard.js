@@ -88,6 +88,11 @@
     if (won && keyboardOnBoard) newGameKey.focus();
   });
 
+  // Escape ends the game from the panels beside the board too, where Tab may have led.
+  document.getElementById('panels').addEventListener('keydown', (event) => {
+    if (event.key === 'Escape' && canvas()) pressEscape(canvas());
+  });
+
   // The way back to the names during a game: Escape, as often as a running roll drops it,
   // until the game has ended.
   document.getElementById('back').addEventListener('click', () => {
