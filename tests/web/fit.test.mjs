@@ -67,6 +67,12 @@ test('every screen: the dialog and the whole board inside the window, and a tap 
       await page.clock.runFor(ROLL_AND_EFFECTS_MS);
       assert.equal(await rollsSoFar(page) - before, rolls ? 1 : 0, `${what}: a tap at ${x}, ${y}`);
     }
+    // Turned during the game, the board fits the other way round.
+    const turned = { width: viewport.height, height: viewport.width };
+    await page.setViewportSize(turned);
+    await page.waitForFunction(() => new Promise((resolve) => requestAnimationFrame(() => resolve(true))));
+    assertInside(await page.locator('#board canvas').boundingBox(), turned, `${what}, turned: the board`);
+    await assertNoScrolling(page, turned, `${what}, turned`);
     await context.close();
   }
 });
