@@ -11,6 +11,7 @@ import hashlib
 import html
 import json
 import os
+import re
 import shutil
 import struct
 import sys
@@ -22,6 +23,42 @@ PAGE = os.path.join(HERE, "page")
 
 # Dialog units in CSS pixels for the dialog's 8-point font, as the desktop layer counts them.
 UNIT_X, UNIT_Y = 1.5, 1.625
+
+# The places on the board the page's keys act on, by their names in game/board_layout.h.
+BOARD_PLACES = {"dieButton": "kDieButton", "newGameButton": "kNewGameButton", "quitButton": "kQuitButton"}
+STRUCT_FIELDS = {"Area": ("x", "y", "width", "height"),
+                 "SheetCells": ("width", "height", "player1Row", "player2Row")}
+
+
+def board_layout(root):
+    """The board's size and the rectangles of BOARD_PLACES, read from game/board_layout.h so
+    that the page's keys hit what the game's clicks hit."""
+    with open(os.path.join(root, "game", "board_layout.h"), encoding="utf-8") as f:
+        header = f.read()
+    numbers = {name: int(value) for name, value in re.findall(r"\b(k\w+) = (-?\d+)\b", header)}
+    records = {}
+    for kind, name, values in re.findall(r"inline constexpr (\w+) (k\w+)\{([^}]*)\};", header):
+        if kind not in STRUCT_FIELDS:
+            continue
+        record = {}
+        for field, value in zip(STRUCT_FIELDS[kind], (v.strip() for v in values.split(","))):
+            if re.fullmatch(r"-?\d+", value):
+                record[field] = int(value)
+            elif "." in value:
+                other, member = value.split(".")
+                record[field] = records[other][member]
+            else:
+                record[field] = numbers[value]
+        records[name] = record
+    layout = {"width": numbers["kWindowWidth"], "height": numbers["kWindowHeight"]}
+    layout.update({key: records[name] for key, name in BOARD_PLACES.items()})
+    return layout
+
+
+def name_limit(root):
+    """The longest name data/player.dat takes, in bytes, from launcher/PlayerFile.h."""
+    with open(os.path.join(root, "launcher", "PlayerFile.h"), encoding="utf-8") as f:
+        return int(re.search(r"kPlayerNameBytes = (\d+)", f.read()).group(1))
 
 
 def read_resources(root):
@@ -62,7 +99,7 @@ def control_ids(names):
     return {value: name for name, value in names.items() if name.startswith("IDC_")}
 
 
-def controls_html(dialog, names):
+def controls_html(dialog, names, limit):
     disabled = names["WS_DISABLED"]
     ids = control_ids(names)
     edits = [c for c in dialog["controls"] if c[0] == "Edit"]
@@ -71,7 +108,8 @@ def controls_html(dialog, names):
         kind, label, res, x, y, cx, cy, style = control
         where = box(x, y, cx, cy)
         if kind == "Edit":
-            out.append('<input type="text" id="%s" style="%s" autocomplete="off" spellcheck="false">' % (ids[res], where))
+            out.append('<input type="text" id="%s" style="%s" maxlength="%d" autocomplete="off" spellcheck="false">' % (
+                ids[res], where, limit))
         elif kind == "Button":
             out.append('<button type="button" id="%s" style="%s"%s>%s</button>' % (
                 ids[res], where, " disabled" if style & disabled else "", html.escape(text(label))))
@@ -99,7 +137,7 @@ def write_page(root, site):
     fields = {
         "CAPTION": html.escape(text(launcher["caption"])),
         "LAUNCHER_SIZE": dialog_size(launcher),
-        "CONTROLS": controls_html(launcher, names),
+        "CONTROLS": controls_html(launcher, names, name_limit(root)),
         "MENU_ENTRY": entry,
         "MENU_KEY": key,
         "ABOUT_CAPTION": html.escape(text(about["caption"])),
@@ -110,6 +148,9 @@ def write_page(root, site):
         "FONT_POINTS": str(launcher["font"]),
         "UNIT_X": str(UNIT_X),
         "UNIT_Y": str(UNIT_Y),
+        "PAGE_UNITS": "--unit-x:%s;--unit-y:%s;--font-pt:%s;--launcher-w:%d;--launcher-h:%d" % (
+            UNIT_X, UNIT_Y, launcher["font"], launcher["rect"][2], launcher["rect"][3]),
+        "BOARD_LAYOUT": json.dumps(board_layout(root), separators=(",", ":")),
     }
     with open(os.path.join(PAGE, "index.html"), encoding="utf-8") as f:
         page = f.read()

@@ -8,9 +8,13 @@ import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { chromium } from 'playwright-core';
 
+export const SITE = process.env.MOX_SITE_URL;
 const REFERENCE = process.env.MOX_WEB_REFERENCE;  // the native web_reference tool
 const GAME_FOLDER = process.env.MOX_GAME_FOLDER;  // the native staged game folder
 
+// 2026-01-01 00:00:06 UTC: with this time as the seed the first game has a blue field
+// (player 1's first roll), a red field, and player 1 winning after seven rolls.
+export const SEEDED = Date.UTC(2026, 0, 1, 0, 0, 6);
 export const ROLL_AND_EFFECTS_MS = 4000;  // a roll 1.1 s, a field effect 2.7 s
 export const DIE_BUTTON = { x: 635, y: 198, w: 94, h: 88 };  // game/board_layout.h
 export const NEW_GAME = { x: 339, y: 459 };
@@ -33,8 +37,10 @@ export async function openPage(options = {}) {
   return { context, page };
 }
 
+// The transcript's lines, each exactly as the game printed it, shown or folded away (where
+// innerText would run them together).
 export function lines(page) {
-  return page.locator('[role="log"]').innerText().then((t) => t.split('\n').filter(Boolean));
+  return page.locator('[role="log"] > div').evaluateAll((rows) => rows.map((r) => r.textContent));
 }
 
 export async function waitForLine(page, text, count = 1, timeout = 20000) {

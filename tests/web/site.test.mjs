@@ -9,16 +9,12 @@ import { gzipSync } from 'node:zlib';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import {
-  ROLL_AND_EFFECTS_MS, DIE_BUTTON, NEW_GAME, openPage, lines, waitForLine, startGame, boardPixels,
-  nativeFrame, assertSameFrame, diceSoFar, boardPoint, clickBoard,
+  SITE, SEEDED, ROLL_AND_EFFECTS_MS, DIE_BUTTON, NEW_GAME, openPage, lines, waitForLine, startGame,
+  boardPixels, nativeFrame, assertSameFrame, diceSoFar, boardPoint, clickBoard,
 } from './common.mjs';
 
-const SITE = process.env.MOX_SITE_URL;
 const REFERENCE = process.env.MOX_WEB_REFERENCE;  // the native web_reference tool
 const SITE_FOLDER = process.env.MOX_SITE_FOLDER;
-// 2026-01-01 00:00:06 UTC: with this time as the seed the first game has a blue field
-// (player 1's first roll), a red field, and player 1 winning after seven rolls.
-const SEEDED = Date.UTC(2026, 0, 1, 0, 0, 6);
 
 test('the dialog: Spiel starten enabled exactly while both names hold a character, Enter starts nothing, the about box', async () => {
   const { context, page } = await openPage();

@@ -30,6 +30,7 @@
     if (kind) row.className = kind;
     transcript.appendChild(row);
     transcript.scrollTop = transcript.scrollHeight;
+    if (!kind) window.MoxNarration.hear(line);
   }
 
   function prepareGame() {
@@ -37,6 +38,7 @@
     canvas.width = 800;
     canvas.height = 600;
     canvas.tabIndex = 0;
+    canvas.setAttribute('role', 'application');
     canvas.setAttribute('aria-label', 'Spielbrett');
     // The emulation cancels the mouse press, so the canvas would never get the keyboard.
     canvas.addEventListener('pointerdown', () => canvas.focus());
@@ -107,8 +109,13 @@
     }
     module.FS.chdir(module.gameFolder);
     // Async: the file's fsync waits for the browser's storage.
-    const written = await module.ccall('moxWritePlayerFile', 'number', ['string', 'string', 'string'],
-                                       ['data/player.dat', first, second], { async: true });
+    // As UTF-8 bytes with their length: a NUL or a lone surrogate must not end or eat a name.
+    const bytes = (name) => new TextEncoder().encode(name.slice(0, name1.maxLength));
+    const [first8, second8] = [bytes(first), bytes(second)];
+    const written = await module.ccall('moxWritePlayerFile', 'number',
+                                       ['string', 'array', 'number', 'array', 'number'],
+                                       ['data/player.dat', first8, first8.length, second8, second8.length],
+                                       { async: true });
     if (!written) {
       status.running = false;
       fail('Fehler beim Erstellen der Spieler');
@@ -121,6 +128,7 @@
     status.frames = 0;
     status.firstFrameAt = null;
     status.exitCode = null;
+    window.MoxNarration.begin(name1.value, name2.value);
     board.replaceChildren(canvas);
     showOnly(board);
     canvas.focus();
@@ -137,6 +145,7 @@
       status.exitCode = code;
       status.running = false;
       canvas.remove();
+      window.MoxNarration.end();
       prepareGame();
       showOnly(launcher);
       updateStart();
@@ -201,7 +210,25 @@
     navigator.serviceWorker.register('sw.js').catch(() => {});
   }
 
+  // The names of the last game, from data/player.dat in the browser's storage, for a dialog
+  // nobody has typed into yet.
+  function offerSavedNames(module) {
+    let saved;
+    try {
+      saved = module.FS.readFile(module.gameFolder + '/data/player.dat');
+    } catch (error) {
+      return;  // no game started here yet
+    }
+    const text = new TextDecoder('windows-1252').decode(saved);
+    const end = text.indexOf('\r\n');
+    if (end < 0 || name1.value || name2.value) return;
+    name1.value = text.slice(0, end).slice(0, name1.maxLength);
+    name2.value = text.slice(end + 2).slice(0, name2.maxLength);
+    updateStart();
+  }
+
   prepareGame();
+  next.module.then(offerSavedNames, () => {});
   updateStart();
   name1.focus();
 })();
