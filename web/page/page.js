@@ -38,19 +38,18 @@
     canvas.setAttribute('aria-label', 'Spielbrett');
     // The emulation cancels the mouse press, so the canvas would never get the keyboard.
     canvas.addEventListener('pointerdown', () => canvas.focus());
-    const module = createMox({
+    // Loaded by the page's loader (loading.js), which also tells what fails on the way.
+    const module = moxLoader.createGame({
       canvas: canvas,
       keyboardListeningElement: canvas,
       noInitialRun: true,
-      instantiateWasm: (imports, receive) => {
-        window.moxCompiled.then((compiled) => WebAssembly.instantiate(compiled, imports))
-          .then((instance) => receive(instance));
-        return {};
-      },
       print: (line) => say(line),
       printErr: (line) => say(line, 'error'),
       onFrame: () => {
-        if (status.frames++ === 0) status.firstFrameAt = performance.now();
+        if (status.frames++ === 0) {
+          status.firstFrameAt = performance.now();
+          moxLoader.end();
+        }
       },
       onExit: (code) => gameEnded(canvas, code),
     });
@@ -75,23 +74,23 @@
   }
 
   function fail(message) {
-    $('failure-text').textContent = message;
-    $('failure').showModal();
+    moxLoader.end();
+    moxLoader.tell(message);
   }
 
   async function startGame() {
     if (!namesEntered() || status.running) return;
     status.running = true;
+    moxLoader.begin();
     const { canvas, module: pending } = next;
     let module;
     try {
       module = await pending;
     } catch (error) {
       // The game's files could not be loaded (offline before the first whole visit, say);
-      // a fresh attempt is made for the next click.
+      // the next click tries again.
       status.running = false;
-      prepareGame();
-      fail('Das Spiel konnte nicht geladen werden: ' + error);
+      fail(error.message);
       return;
     }
     module.FS.chdir(module.gameFolder);
@@ -113,6 +112,7 @@
     board.replaceChildren(canvas);
     showOnly(board);
     canvas.focus();
+    moxLoader.tellNotices();
     status.module = module;
     status.games++;
     module.callMain([]);
