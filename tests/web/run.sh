@@ -30,4 +30,4 @@ MOX_SITE_URL="http://127.0.0.1:$port/" \
 MOX_WEB_REFERENCE="$native/tests/web/web_reference" \
 MOX_GAME_FOLDER="$native/game" \
 MOX_SITE_FOLDER="$MOX_ROOT/build-web/site" \
-  node --test "$here/site.test.mjs"
+  node --test "$here/site.test.mjs" "$here/load.test.mjs"
