@@ -7,7 +7,8 @@ service worker that keeps every file of the site for offline starts.
 Every script and style sheet, the compiled game's among them, gets a name with its content's
 hash, so that a page only ever meets the files of its own build.
 
-Usage: emit_site.py MOX_ROOT SITE_FOLDER GAME_FOLDER
+Usage: emit_site.py MOX_ROOT SITE_FOLDER GAME_FOLDER [CLOSURE_COMPILER]
+(with Closure Compiler's program, the page's scripts are minified by it)
 """
 
 import hashlib
@@ -16,6 +17,7 @@ import json
 import os
 import shutil
 import struct
+import subprocess
 import sys
 import xml.etree.ElementTree as ElementTree
 import zlib
@@ -192,9 +194,16 @@ def versioned_name(name, data):
     return "%s.%s%s" % (stem, hashlib.sha256(data).hexdigest()[:10], ext)
 
 
-def write_versioned(site, game):
+def minified(compiler, source):
+    """A page script made small, its names outside its own scope left as they are."""
+    return subprocess.run([compiler, "--compilation_level", "SIMPLE_OPTIMIZATIONS", "--language_in",
+                           "ECMASCRIPT_2021", "--language_out", "ECMASCRIPT_2021", "--warning_level", "QUIET"],
+                          input=source, stdout=subprocess.PIPE, check=True).stdout
+
+
+def write_versioned(site, game, compiler=None):
     """The game's files and the page's scripts and styles under names with their hash; the page
-    and the loader name them so. Returns the names given."""
+    and the loader name them so."""
     names = {}
     for key, name in GAME_FILES.items():
         with open(os.path.join(game, name), "rb") as f:
@@ -209,6 +218,8 @@ def write_versioned(site, game):
         with open(os.path.join(PAGE, name), "rb") as f:
             data = f.read()
         data = data.replace(b"/*{{GAME_FILES}}*/{}", json.dumps(game_files).encode())
+        if compiler and name.endswith(".js"):
+            data = minified(compiler, data)
         names[name] = versioned_name(name, data)
         write(os.path.join(site, names[name]), data)
     page_path = os.path.join(site, "index.html")
@@ -239,10 +250,11 @@ def write_service_worker(site):
 
 
 def main(argv):
-    if len(argv) != 4:
+    if len(argv) not in (4, 5):
         sys.stderr.write(__doc__.split("\n\n")[-1].strip() + "\n")
         return 2
     root, site, game = argv[1], argv[2], argv[3]
+    compiler = argv[4] if len(argv) == 5 else None
     # The folder holds this build's files alone, so the service worker keeps no others.
     os.makedirs(site, exist_ok=True)
     for name in os.listdir(site):
@@ -250,7 +262,7 @@ def main(argv):
             os.remove(os.path.join(site, name))
     write_page(root, site)
     write_icons_and_manifest(root, site)
-    write_versioned(site, game)
+    write_versioned(site, game, compiler)
     write_service_worker(site)
     return 0
 
