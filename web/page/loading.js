@@ -25,6 +25,8 @@
              'aber die Namen und das Protokoll (data/player.dat, data/log.txt) werden nicht gespeichert. ' +
              'Damit sie erhalten bleiben, die Seite in einem normalen, nicht privaten Fenster öffnen ' +
              'oder ihr das Speichern von Daten erlauben.',
+    aborted: (what) => 'Das Spiel ist mit einem Fehler abgebrochen (' + what + '). Bitte die Seite neu laden; ' +
+             'die Namen und das Protokoll im Browser-Speicher bleiben erhalten.',
     setAside: (paths) => 'Im Browser-Speicher war ein Eintrag beschädigt (' + paths.join(', ') + '). Er wurde ' +
               'beiseitegelegt und unter anderem Namen aufbewahrt; das Spiel startet ohne ihn. ' +
               'Es ist nichts weiter zu tun.',
@@ -150,6 +152,8 @@
             return {};
           },
           storageNotice: notice,
+          // The game stopped by a fault of its own (the module's memory, say): told, not hung.
+          onAbort: (what) => tell(TEXTS.aborted(String(what))),
         })).then(resolve, reject);
       });
       // A failed attempt is forgotten, so the next await (the next click) tries again.
