@@ -207,13 +207,19 @@ void clearBoardData()
     player2Name.clear();
 }
 
-void placeOnField(Player& piece, int32_t index)
+TrackPoint trackPoint(int32_t index)
 {
     int32_t last = int32_t(std::min(trackX.size(), trackY.size())) - 1;
     int32_t readable = std::clamp(index, int32_t(0), last);
+    return {trackX[readable], trackY[readable]};
+}
+
+void placeOnField(Player& piece, int32_t index)
+{
+    TrackPoint at = trackPoint(index);
     piece.trackIndex = index;
-    piece.x = trackX[readable];
-    piece.y = trackY[readable];
+    piece.x = at.x;
+    piece.y = at.y;
 }
 
 void placeOnGoal(Player& piece)

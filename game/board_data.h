@@ -43,10 +43,16 @@ void clearBoardData();
 inline constexpr int32_t kWinThreshold = 17;
 inline constexpr int32_t kGoalIndex = 18;
 
+// The point of a track field. An index past the end of the track reads the goal's point and
+// one before the start the start's, so no list is ever read outside its bounds. Needs at least
+// one track field; start-up refuses to run without one.
+struct TrackPoint {
+    int32_t x, y;
+};
+TrackPoint trackPoint(int32_t index);
+
 struct Player;
-// Sets the piece's field and its point. An index past the end of the track reads the goal's
-// point and one before the start the start's, so no list is ever read outside its bounds.
-// Needs at least one track field; start-up refuses to run without one.
+// Sets the piece's field and its point, as trackPoint reads it.
 void placeOnField(Player& piece, int32_t index);
 // Puts a winner's piece on the track's last entry, as field kGoalIndex.
 void placeOnGoal(Player& piece);
