@@ -245,6 +245,22 @@ test('a storage entry the game cannot read is set aside, kept, and the game star
   await context.close();
 });
 
+test('a fault inside the game while it takes the names is told, and the next click starts a fresh game', async () => {
+  const { context, page } = await openPage({ serviceWorkers: 'block' });
+  await page.goto(SITE);
+  // The module's memory overrun as a name too long for its stack once did it.
+  await page.evaluate(async () => {
+    const module = await window.mox.nextGame();
+    module.ccall = () => { throw new WebAssembly.RuntimeError('memory access out of bounds'); };
+  });
+  await clickStart(page);
+  assert.match(await boxText(page), /Namen konnten nicht gespeichert werden \(memory access out of bounds\).*noch einmal/s);
+  assert.equal(await page.evaluate(() => window.mox.running), false);
+  await page.getByRole('button', { name: 'Spiel starten' }).click();
+  await boardShown(page);
+  await context.close();
+});
+
 // The site as the build makes it, from a copy of the page's sources with one mark in them.
 function buildSite(folder, mark) {
   const web = mkdtempSync(path.join(tmpdir(), 'mox-web-src-'));

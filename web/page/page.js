@@ -95,8 +95,19 @@
     }
     module.FS.chdir(module.gameFolder);
     // Async: the file's fsync waits for the browser's storage.
-    const written = await module.ccall('moxWritePlayerFile', 'number', ['string', 'string', 'string'],
-                                       ['data/player.dat', name1.value, name2.value], { async: true });
+    let written;
+    try {
+      written = await module.ccall('moxWritePlayerFile', 'number', ['string', 'string', 'string'],
+                                   ['data/player.dat', name1.value, name2.value], { async: true });
+    } catch (error) {
+      // A fault inside the module (its memory overrun, say) leaves it spent: the next click
+      // gets a fresh one.
+      status.running = false;
+      prepareGame();
+      fail('Die Namen konnten nicht gespeichert werden (' + error.message + '). Bitte andere, kürzere ' +
+           'Namen eingeben und noch einmal auf „Spiel starten“ klicken.');
+      return;
+    }
     if (!written) {
       status.running = false;
       fail('Fehler beim Erstellen der Spieler');
