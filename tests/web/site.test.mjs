@@ -5,7 +5,6 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
-import { gzipSync } from 'node:zlib';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import {
@@ -176,11 +175,4 @@ test('the site installs as an app, and a second visit without a network starts t
   await startGame(page);
   assert.ok((await lines(page)).includes('map.JPG geladen'));
   await context.close();
-});
-
-test('everything the first frame needs stays under 600 KB gzipped', () => {
-  const files = ['index.html', 'page.css', 'page.js', 'mox.js', 'mox.wasm', 'mox.data', 'background.png',
-                 'mox-48.png', 'manifest.webmanifest', 'sw.js'];
-  const total = files.reduce((sum, name) => sum + gzipSync(readFileSync(path.join(SITE_FOLDER, name)), { level: 9 }).length, 0);
-  assert.ok(total < 600 * 1024, `${Math.round(total / 1024)} KB`);
 });

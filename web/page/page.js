@@ -42,19 +42,18 @@
     canvas.setAttribute('aria-label', 'Spielbrett');
     // The emulation cancels the mouse press, so the canvas would never get the keyboard.
     canvas.addEventListener('pointerdown', () => canvas.focus());
-    const module = createMox({
+    // Loaded by the page's loader (loading.js), which also tells what fails on the way.
+    const module = moxLoader.createGame({
       canvas: canvas,
       keyboardListeningElement: canvas,
       noInitialRun: true,
-      instantiateWasm: (imports, receive) => {
-        window.moxCompiled.then((compiled) => WebAssembly.instantiate(compiled, imports))
-          .then((instance) => receive(instance));
-        return {};
-      },
       print: (line) => say(line),
       printErr: (line) => say(line, 'error'),
       onFrame: () => {
-        if (status.frames++ === 0) status.firstFrameAt = performance.now();
+        if (status.frames++ === 0) {
+          status.firstFrameAt = performance.now();
+          moxLoader.end();
+        }
       },
       onExit: (code) => gameEnded(canvas, code),
     });
@@ -79,8 +78,8 @@
   }
 
   function fail(message) {
-    $('failure-text').textContent = message;
-    $('failure').showModal();
+    moxLoader.end();
+    moxLoader.tell(message);
   }
 
   async function startGame() {
@@ -95,16 +94,16 @@
   async function runGame(first, second, room) {
     if (status.running) return;
     status.running = true;
+    moxLoader.begin();
     const { canvas, module: pending } = next;
     let module;
     try {
       module = await pending;
     } catch (error) {
       // The game's files could not be loaded (offline before the first whole visit, say);
-      // a fresh attempt is made for the next click.
+      // the next click tries again.
       status.running = false;
-      prepareGame();
-      fail('Das Spiel konnte nicht geladen werden: ' + error);
+      fail(error.message);
       return;
     }
     module.FS.chdir(module.gameFolder);
@@ -112,10 +111,21 @@
     // As UTF-8 bytes with their length: a NUL or a lone surrogate must not end or eat a name.
     const bytes = (name) => new TextEncoder().encode(name.slice(0, name1.maxLength));
     const [first8, second8] = [bytes(first), bytes(second)];
-    const written = await module.ccall('moxWritePlayerFile', 'number',
-                                       ['string', 'array', 'number', 'array', 'number'],
-                                       ['data/player.dat', first8, first8.length, second8, second8.length],
-                                       { async: true });
+    let written;
+    try {
+      written = await module.ccall('moxWritePlayerFile', 'number',
+                                   ['string', 'array', 'number', 'array', 'number'],
+                                   ['data/player.dat', first8, first8.length, second8, second8.length],
+                                   { async: true });
+    } catch (error) {
+      // A fault inside the module (its memory overrun, say) leaves it spent: the next click
+      // gets a fresh one.
+      status.running = false;
+      prepareGame();
+      fail('Die Namen konnten nicht gespeichert werden (' + error.message + '). Bitte andere, kürzere ' +
+           'Namen eingeben und noch einmal auf „Spiel starten“ klicken.');
+      return;
+    }
     if (!written) {
       status.running = false;
       fail('Fehler beim Erstellen der Spieler');
@@ -132,6 +142,7 @@
     board.replaceChildren(canvas);
     showOnly(board);
     canvas.focus();
+    moxLoader.tellNotices();
     status.module = module;
     status.room = room || null;
     status.games++;
