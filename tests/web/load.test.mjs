@@ -121,10 +121,15 @@ test('the progress bar shows the bytes arriving from the click until the board a
   // A slow link, so that the click comes before the files are in.
   await cdp.send('Network.emulateNetworkConditions',
                  { offline: false, latency: 100, downloadThroughput: 150 * 1024, uploadThroughput: 100000 });
+  // The package waits for the click, however slowly the page before it ran.
+  let clicked;
+  const click = new Promise((resolve) => { clicked = resolve; });
+  await page.route(/\/mox\.[0-9a-f]+\.data$/, async (route) => { await click; await route.continue(); });
   await page.goto(SITE);
   const bar = page.getByRole('progressbar', { name: 'Spiel wird geladen' });
   assert.equal(await bar.isVisible(), false, 'no bar before the click');
   await clickStart(page);
+  clicked();
   await bar.waitFor();
   const seen = [];
   while (await page.evaluate(() => window.mox.frames === 0)) {
