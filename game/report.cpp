@@ -38,7 +38,7 @@ int takeLauncherPipe()
 int launcherPipe = takeLauncherPipe();
 
 // A launcher that has gone costs the line, not the game: the game ignores SIGPIPE from its
-// first line on (lost_output.h).
+// first line on (process_setup.h).
 void writeToLauncher(const std::string& bytes)
 {
     if (launcherPipe < 0)

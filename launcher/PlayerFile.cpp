@@ -73,6 +73,15 @@ bool isTemporaryOf(const std::string& base, const char* name)
 
 }  // namespace
 
+std::string withoutLineEnds(const std::string& name)
+{
+    std::string kept;
+    for (char c : name)
+        if (c != '\r' && c != '\n')
+            kept += c;
+    return kept;
+}
+
 void removeStaleTemporaries(const char* path)
 {
     const std::string whole(path);

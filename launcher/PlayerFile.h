@@ -11,6 +11,10 @@
 // ended between writing and renaming are removed first (see below).
 bool writePlayerFile(const char* path, const std::string& first, const std::string& second);
 
+// A name as it goes into the file: a line end would split it into more than two lines, so
+// every CR and LF is dropped.
+std::string withoutLineEnds(const std::string& name);
+
 // Removes the temporary files that launchers killed between writing and renaming left beside
 // `path`: only names of the launcher's own pattern (path.tmp.<pid>.<n>), only regular files
 // of this user (a link is never followed or removed), only those older than a minute, so

@@ -7,20 +7,6 @@
 
 #include <string>
 
-namespace {
-
-// As the launcher's dialog does with a pasted line end, which would split the file.
-std::string withoutLineEnds(std::string name)
-{
-    std::string kept;
-    for (char c : name)
-        if (c != '\r' && c != '\n')
-            kept += c;
-    return kept;
-}
-
-}  // namespace
-
 // Called by the page with the game folder's data/player.dat; 1 once the file is in place.
 extern "C" EMSCRIPTEN_KEEPALIVE int moxWritePlayerFile(const char* path, const char* first,
                                                        const char* second)

@@ -22,8 +22,8 @@
 
 #include "LauncherDlg.h"
 #include "PlayerFile.h"
-#include "ProcessSetup.h"
 #include "peer.h"
+#include "process_setup.h"
 #include "resource.h"
 #include "test_hooks.h"
 #include "win1252.h"
@@ -290,7 +290,7 @@ TEST_F(LauncherDialog, AFailedWriteKeepsTheOldFileAndStartsNothing)
     writeFile("data/player.dat", "alt\r\nalter", 0644);
     const pid_t child = ::fork();
     if (child == 0) {
-        PrepareLauncherProcess();  // as the launcher does first: SIGXFSZ ends nothing
+        prepareProcess();  // as the launcher does first: SIGXFSZ ends nothing
         const rlimit limit = {6, 6};
         if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
             ::_exit(2);

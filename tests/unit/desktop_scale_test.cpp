@@ -22,6 +22,7 @@ TEST(DesktopScale, FollowsGdkScaleThenXftDpi)
         {"1.5", "Xft.dpi:\t192\n", 2.0},            // GTK takes whole factors only
         {"0", nullptr, 1.0},
         {"two", nullptr, 1.0},
+        {"2x", "Xft.dpi:\t96\n", 1.0},            // a number with more after it is none
         {"-3", nullptr, 1.0},
     };
     for (const Case& c : cases)

@@ -1,0 +1,13 @@
+# The game's sources, for the native build (game/CMakeLists.txt) and the browser build
+# (web/CMakeLists.txt) alike; paths relative to game/. What differs stands apart below.
+# Rules and data readers: no SDL, so they test without a window.
+set(MOX_RULES_SOURCES console.cpp log_file.cpp report.cpp data_file.cpp board_data.cpp
+    board_queries.cpp)
+# The turn, the effects, the loop and the drawing.
+set(MOX_GAME_SOURCES sprites.cpp pictures.cpp drain_clicks.cpp frames.cpp turn.cpp
+    field_effects.cpp game_loop.cpp stop_signals.cpp window_view.cpp)
+# The program around them.
+set(MOX_MAIN_SOURCES main.cpp window_identity.cpp)
+# The window's scale: from the X server natively, none in the browser.
+set(MOX_NATIVE_SOURCES window_scale_x11.cpp)
+set(MOX_WEB_SOURCES window_scale_web.cpp)
