@@ -87,6 +87,44 @@ void closePipe(ProcessPeer* process)
     process->pipe = -1;
 }
 
+// Takes what the pipe holds now, without waiting; true once the ready byte came.
+bool readReport(ProcessPeer* process)
+{
+    char buffer[512];
+    while (process->pipe >= 0) {
+        const ssize_t n = read(process->pipe, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return false;
+        if (n == 0) {
+            closePipe(process);
+            return false;
+        }
+        const char* ready = static_cast<const char*>(std::memchr(buffer, kWindowShownByte, std::size_t(n)));
+        const std::size_t length = std::size_t((ready ? ready : buffer + n) - buffer);
+        process->lines.append(buffer, std::min(length, kReportLimit - process->lines.size()));
+        if (ready) {
+            closePipe(process);
+            return true;
+        }
+    }
+    return false;
+}
+
+// True once the program has ended, its status taken. ECHILD: someone else took the status;
+// the program has ended all the same.
+bool reaped(ProcessPeer* process)
+{
+    int status = 0;
+    const pid_t found = waitpid(process->pid, &status, WNOHANG);
+    if (found != process->pid && !(found < 0 && errno == ECHILD))
+        return false;
+    process->ended = true;
+    process->status = found > 0 ? status : -1;
+    return true;
+}
+
 }  // namespace
 
 BOOL ShellExecuteExA(SHELLEXECUTEINFOA* info)
@@ -102,6 +140,7 @@ BOOL ShellExecuteExA(SHELLEXECUTEINFOA* info)
         errno = error;
         return FALSE;
     }
+    fcntl(ends[0], F_SETFL, O_NONBLOCK);
     info->hProcess = new ProcessPeer{pid, ends[0], {}};
     return TRUE;
 }
@@ -114,44 +153,19 @@ DWORD GetLastError()
 DWORD WaitForInputIdle(HANDLE process, DWORD milliseconds)
 {
     const long deadline = millisecondsNow() + long(milliseconds);
-    while (process->pipe >= 0) {
+    // The program's end is looked for between reads, not only at the pipe's end: a child it
+    // left behind may hold the pipe open for good, and a program that ended before its
+    // window showed has failed whatever else holds the pipe.
+    for (;;) {
+        if (readReport(process))
+            return 0;
+        if (reaped(process))
+            return readReport(process) ? 0 : WAIT_FAILED;  // what it wrote before it ended
         const long left = deadline - millisecondsNow();
         if (left <= 0)
             return WAIT_TIMEOUT;
-        pollfd waiting = {process->pipe, POLLIN, 0};
-        char buffer[512];
-        if (poll(&waiting, 1, int(left)) <= 0)
-            continue;
-        const ssize_t n = read(process->pipe, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            closePipe(process);
-            break;
-        }
-        const char* ready = static_cast<const char*>(std::memchr(buffer, kWindowShownByte, std::size_t(n)));
-        const std::size_t length = std::size_t((ready ? ready : buffer + n) - buffer);
-        process->lines.append(buffer, std::min(length, kReportLimit - process->lines.size()));
-        if (ready) {
-            closePipe(process);
-            return 0;
-        }
-    }
-    // The pipe ended without the ready byte: the program has ended, or is just ending (its
-    // descriptors close before its status is there to take).
-    for (;;) {
-        int status = 0;
-        const pid_t found = waitpid(process->pid, &status, WNOHANG);
-        // ECHILD: someone else took the status; the program has ended all the same.
-        if (found == process->pid || (found < 0 && errno == ECHILD)) {
-            process->ended = true;
-            process->status = found > 0 ? status : -1;
-            return WAIT_FAILED;
-        }
-        if (millisecondsNow() >= deadline)
-            return WAIT_TIMEOUT;
-        const timespec pause = {0, 1000000};
-        nanosleep(&pause, nullptr);
+        pollfd waiting = {process->pipe, POLLIN, 0};  // a closed pipe (-1) only waits
+        poll(&waiting, 1, int(std::min(left, 10L)));
     }
 }
 

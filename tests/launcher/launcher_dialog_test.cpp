@@ -500,6 +500,9 @@ TEST_F(LauncherDialog, AGameThatEndsBeforeItsWindowIsReportedWithItsOwnLines)
         {"a signal, no line", script("kill -SEGV $$\n"),
          heading + ": durch Signal 11 beendet (Segmentation fault)"},
         {"exit 3, no line", script("exit 3\n"), heading + ": mit Code 3 beendet"},
+        {"exit 1, a child left holding the pipe",
+         script("sleep 30 </dev/null >/dev/null 2>&1 &\necho $! > sleeper.pid\nexit 1\n"),
+         heading + ": mit Code 1 beendet"},
         {"a line, then its window",
          script("echo 'nur ein Hinweis' >&$MOX_START_PIPE\nprintf '\\006' >&$MOX_START_PIPE\nexec sleep 30 3>&-\n"),
          ""},
@@ -525,11 +528,11 @@ TEST_F(LauncherDialog, AGameThatEndsBeforeItsWindowIsReportedWithItsOwnLines)
         const std::time_t waited = std::time(nullptr) - clicked;
         const std::string errors = ::testing::internal::GetCapturedStderr();
         EXPECT_EQ(dlg.GameStartFailed(), !c.box.empty());
+        // Told by the game's word that its window shows, or by its end, not by the launcher's
+        // bound of ten seconds for a game that never says.
+        EXPECT_LT(waited, 5);
         if (c.box.empty()) {
             EXPECT_TRUE(shownBoxes.empty()) << shownBoxes[0].text;
-            // Ended on the game's word that its window shows, not on the launcher's bound of
-            // ten seconds for a game that never says.
-            EXPECT_LT(waited, 5);
             EXPECT_EQ(runningChildren().size(), 1u) << "the game shows its window and runs on";
         } else {
             ASSERT_EQ(shownBoxes.size(), 1u);
@@ -549,6 +552,9 @@ TEST_F(LauncherDialog, AGameThatEndsBeforeItsWindowIsReportedWithItsOwnLines)
             ::kill(game, SIGKILL);
             ::waitpid(game, nullptr, 0);
         }
+        if (std::ifstream sleeper{"sleeper.pid"}; sleeper)
+            for (pid_t pid; sleeper >> pid;)
+                ::kill(pid, SIGKILL);
     }
     ::unsetenv("SDL_VIDEODRIVER");
 }
