@@ -35,14 +35,14 @@ bool removeLineEnds(CString& name)
 // The cause of a system error in the dialog's code page.
 std::string causeOf(int error)
 {
-    return winlayer::utf8ToWin1252(errorCause(error));
+    return utf8ToWin1252(errorCause(error));
 }
 
 // One line on standard error; terminals and the system journal read UTF-8, not the
 // dialog's code page.
 void printError(const std::string& line)
 {
-    std::fprintf(stderr, "MOX_Start: %s\n", winlayer::win1252ToUtf8(line).c_str());
+    std::fprintf(stderr, "MOX_Start: %s\n", win1252ToUtf8(line).c_str());
 }
 
 // Why a game that ended before its window showed could not start; empty when it ended

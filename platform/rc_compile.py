@@ -123,6 +123,13 @@ class Script:
             yield statement
 
 
+def dialog_units(font_points):
+    """A dialog unit in pixels at 96 dpi, across and down, for the dialog's font: with an
+    8-point font, 4 x 8 units are 6 x 13 pixels (the font's line height). The layer and the
+    page both place their controls by these."""
+    return 1.5 * font_points / 8, 1.625 * font_points / 8
+
+
 def dialog(script, res_id, rest):
     d = {"id": res_id, "rect": script.numbers(rest, 4), "class": b"", "caption": b"", "font": 8,
          "controls": []}
@@ -136,6 +143,7 @@ def dialog(script, res_id, rest):
             d["font"] = script.number(rest.split(",")[0])
         else:
             script.error("unsupported dialog option %s" % option)
+    d["units"] = dialog_units(d["font"])
     for statement, text, rest in script.block():
         if statement not in CONTROLS:
             script.error("unsupported control statement %s" % statement)
@@ -258,10 +266,10 @@ def emit(result, source):
         out.append("};")
     out += ["", "}  // namespace", "", "const DialogTemplate dialogs[] = {"]
     for d in result["dialogs"]:
-        out.append("    {%d, {%d, %d, %d, %d}, %s, %s, %d, dialog%dControls, %d}," % (
-            d["id"], *d["rect"], c_string(d["class"]), c_string(d["caption"]), d["font"], d["id"],
-            len(d["controls"])))
-    out.append("    {0, {}, nullptr, nullptr, 0, nullptr, 0},")
+        out.append("    {%d, {%d, %d, %d, %d}, %s, %s, %d, {%r, %r}, dialog%dControls, %d}," % (
+            d["id"], *d["rect"], c_string(d["class"]), c_string(d["caption"]), d["font"],
+            *d["units"], d["id"], len(d["controls"])))
+    out.append("    {0, {}, nullptr, nullptr, 0, {}, nullptr, 0},")
     out += ["};", "", "const StringResource strings[] = {"]
     out += ["    {%d, %s}," % (sid, c_string(text)) for sid, text in sorted(result["strings"].items())]
     out += ["    {0, nullptr},", "};"]

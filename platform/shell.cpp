@@ -7,7 +7,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -23,15 +22,12 @@ extern char** environ;
 struct ProcessPeer {
     pid_t pid;
     int pipe;           // the reading end, -1 once it is done with
-    std::string lines;  // what came before the ready byte, bounded
+    StartReport report;
     bool ended = false;
     int status = -1;  // the wait status once it has ended; -1 when someone else took it
 };
 
 namespace {
-
-// A few failure lines; a program that writes more is cut off rather than held in memory.
-constexpr std::size_t kReportLimit = 4096;
 
 // The child gets the pipe's writing end as descriptor 3, named in its environment, and
 // closes every other descriptor above standard error: the X connection and the files of
@@ -91,24 +87,16 @@ void closePipe(ProcessPeer* process)
 bool readReport(ProcessPeer* process)
 {
     char buffer[512];
-    while (process->pipe >= 0) {
-        const ssize_t n = read(process->pipe, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
+    ssize_t n = 0;
+    while (process->pipe >= 0 && (n = read(process->pipe, buffer, sizeof buffer)) != 0) {
+        if (n < 0 && errno != EINTR)
             return false;
-        if (n == 0) {
-            closePipe(process);
-            return false;
-        }
-        const char* ready = static_cast<const char*>(std::memchr(buffer, kWindowShownByte, std::size_t(n)));
-        const std::size_t length = std::size_t((ready ? ready : buffer + n) - buffer);
-        process->lines.append(buffer, std::min(length, kReportLimit - process->lines.size()));
-        if (ready) {
+        if (n > 0 && process->report.take(buffer, std::size_t(n))) {
             closePipe(process);
             return true;
         }
     }
+    closePipe(process);  // at the pipe's end
     return false;
 }
 
@@ -191,7 +179,7 @@ BOOL CloseHandle(HANDLE process)
 
 CString winlayer::startReport(HANDLE process)
 {
-    std::string lines = process->lines;
+    std::string lines = process->report.lines;
     if (!lines.empty() && lines.back() == '\n')
         lines.pop_back();
     return utf8ToWin1252(lines);

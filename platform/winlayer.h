@@ -142,8 +142,8 @@ public:
     int MessageBox(LPCTSTR text, LPCTSTR caption, UINT type);
 
 protected:
-    virtual void DoDataExchange(CDataExchange*) {}
     LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam);
+    virtual void DoDataExchange(CDataExchange*) {}
     afx_msg void OnSysCommand(UINT id, LPARAM lParam);
     afx_msg void OnPaint() {}
 };

@@ -20,10 +20,6 @@ import zlib
 HERE = os.path.dirname(os.path.abspath(__file__))
 PAGE = os.path.join(HERE, "page")
 
-# Dialog units in CSS pixels for the dialog's 8-point font, as the desktop layer counts them.
-UNIT_X, UNIT_Y = 1.5, 1.625
-
-
 def read_resources(root):
     sys.path.insert(0, os.path.join(root, "platform"))
     import rc_compile
@@ -108,8 +104,9 @@ def write_page(root, site):
         "ABOUT_BUTTON": '<button type="submit" value="ok" style="%s" autofocus>%s</button>' % (
             box(*about_button[3:7]), html.escape(text(about_button[1]))),
         "FONT_POINTS": str(launcher["font"]),
-        "UNIT_X": str(UNIT_X),
-        "UNIT_Y": str(UNIT_Y),
+        # Dialog units in CSS pixels, as the desktop layer counts them.
+        "UNIT_X": str(launcher["units"][0]),
+        "UNIT_Y": str(launcher["units"][1]),
     }
     with open(os.path.join(PAGE, "index.html"), encoding="utf-8") as f:
         page = f.read()

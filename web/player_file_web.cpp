@@ -11,6 +11,6 @@
 extern "C" EMSCRIPTEN_KEEPALIVE int moxWritePlayerFile(const char* path, const char* first,
                                                        const char* second)
 {
-    return writePlayerFile(path, winlayer::utf8ToWin1252(withoutLineEnds(first)),
-                           winlayer::utf8ToWin1252(withoutLineEnds(second)));
+    return writePlayerFile(path, utf8ToWin1252(withoutLineEnds(first)),
+                           utf8ToWin1252(withoutLineEnds(second)));
 }

@@ -12,13 +12,14 @@ build=${2:-/tmp/mox-fuzz}
 mkdir -p "$build"
 
 flags=(-std=c++17 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined
-       -I"$root/game" -I"$root/platform")
+       -I"$root/game" -I"$root/common")
 readers="$root/game/board_data.cpp $root/game/board_queries.cpp $root/game/console.cpp
-         $root/game/data_file.cpp $root/game/log_file.cpp $root/game/report.cpp"
+         $root/game/data_file.cpp $root/game/log_file.cpp $root/game/report.cpp
+         $root/common/start_pipe.cpp"
 declare -A sources=(
   [coordinates]="$readers"
   [players]="$readers"
-  [win1252]="$root/platform/win1252.cpp"
+  [win1252]="$root/common/win1252.cpp"
 )
 
 status=0

@@ -2,6 +2,8 @@
 // button's rule, the bytes of data/player.dat, the game start and the failure paths.
 #include <gtest/gtest.h>
 
+#include <FL/Fl_Input.H>
+
 #include <dirent.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -25,7 +27,6 @@
 #include "peer.h"
 #include "process_setup.h"
 #include "resource.h"
-#include "test_hooks.h"
 #include "win1252.h"
 
 namespace {
@@ -38,11 +39,17 @@ struct ShownBox {
 
 std::vector<ShownBox> shownBoxes;
 
-int recordBox(const CString& text, const CString& caption, UINT type)
+}  // namespace
+
+// The boxes are recorded rather than shown: this definition takes the place of the layer's
+// (message_box.cpp), which the linker then leaves out of its library.
+int CWnd::MessageBox(LPCTSTR text, LPCTSTR caption, UINT type)
 {
-    shownBoxes.push_back({text.bytes(), caption.bytes(), type});
+    shownBoxes.push_back({text, caption, type});
     return IDOK;
 }
+
+namespace {
 
 std::string readFile(const std::string& path)
 {
@@ -103,12 +110,10 @@ protected:
         m_previous = ::getcwd(nullptr, 0);
         ASSERT_EQ(::chdir(m_folder.c_str()), 0);
         shownBoxes.clear();
-        winlayer::setMessageBoxHook(recordBox);
     }
 
     void TearDown() override
     {
-        winlayer::setMessageBoxHook(nullptr);
         EXPECT_EQ(::chdir(m_previous), 0);
         std::free(m_previous);
         EXPECT_EQ(std::system(("chmod -R u+w " + m_folder + " && rm -rf " + m_folder).c_str()), 0);
@@ -125,10 +130,20 @@ protected:
     char* m_previous = nullptr;
 };
 
+// Replaces an edit control's text as typing or pasting `utf8` would, with the same
+// notification.
+void typeInto(CWnd* edit, const char* utf8)
+{
+    auto* input = static_cast<Fl_Input*>(edit->m_hWnd->widget);
+    input->value(utf8);
+    input->position(input->size());
+    input->do_callback();
+}
+
 void typeNames(CLauncherDlg& dlg, const char* first, const char* second)
 {
-    winlayer::simulateTyping(dlg.GetDlgItem(IDC_PLAYER1_NAME), first);
-    winlayer::simulateTyping(dlg.GetDlgItem(IDC_PLAYER2_NAME), second);
+    typeInto(dlg.GetDlgItem(IDC_PLAYER1_NAME), first);
+    typeInto(dlg.GetDlgItem(IDC_PLAYER2_NAME), second);
 }
 
 void clickStart(CLauncherDlg& dlg)
@@ -190,9 +205,9 @@ TEST_F(LauncherDialog, ClearingEitherFieldDisablesStartAgain)
         ASSERT_TRUE(dlg.Create(IDD_LAUNCHER));
         typeNames(dlg, "Anna", "Bert");
         ASSERT_TRUE(dlg.GetDlgItem(IDC_START_GAME)->IsWindowEnabled());
-        winlayer::simulateTyping(dlg.GetDlgItem(cleared), "");
+        typeInto(dlg.GetDlgItem(cleared), "");
         EXPECT_FALSE(dlg.GetDlgItem(IDC_START_GAME)->IsWindowEnabled()) << cleared;
-        winlayer::simulateTyping(dlg.GetDlgItem(cleared), "X");
+        typeInto(dlg.GetDlgItem(cleared), "X");
         EXPECT_TRUE(dlg.GetDlgItem(IDC_START_GAME)->IsWindowEnabled()) << cleared;
     }
 }
@@ -441,7 +456,7 @@ TEST_F(LauncherDialog, AGameThatCannotStartIsReportedAndTheDialogStays)
         EXPECT_NE(shownBoxes[0].text.find("data/MOX.exe konnte nicht gestartet werden: "), std::string::npos);
         EXPECT_NE(shownBoxes[0].text.find(c.cause), std::string::npos) << shownBoxes[0].text << " / " << c.cause;
         EXPECT_EQ(shownBoxes[0].type, MB_OK | MB_ICONERROR);
-        EXPECT_EQ(errors, "MOX_Start: " + winlayer::win1252ToUtf8(shownBoxes[0].text) + "\n");
+        EXPECT_EQ(errors, "MOX_Start: " + win1252ToUtf8(shownBoxes[0].text) + "\n");
         EXPECT_TRUE(dlg.GameStartFailed());
         EXPECT_TRUE(nothingStarted()) << "a failed start leaves no child behind";
         CString name;
@@ -546,7 +561,7 @@ TEST_F(LauncherDialog, AGameThatEndsBeforeItsWindowIsReportedWithItsOwnLines)
             if (lineEnd != std::string::npos)
                 EXPECT_NE(errors.find(text.substr(lineEnd + 1) + "\n"), std::string::npos) << errors;
             else
-                EXPECT_EQ(errors, "MOX_Start: " + winlayer::win1252ToUtf8(text) + "\n");
+                EXPECT_EQ(errors, "MOX_Start: " + win1252ToUtf8(text) + "\n");
         }
         for (pid_t game : runningChildren()) {
             ::kill(game, SIGKILL);

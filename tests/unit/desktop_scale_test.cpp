@@ -42,3 +42,16 @@ TEST(DesktopScale, WholeFactorFitsTheScreen)
         EXPECT_EQ(wholeScale(c.scale, 800, 600, c.screenWidth, c.screenHeight), c.factor)
             << c.scale << " on " << c.screenWidth << "x" << c.screenHeight;
 }
+
+// The launcher's dialog, 375 x 211.25 pixels at 96 dpi, grows as far as the screen has room.
+TEST(DesktopScale, FittedScaleKeepsTheWindowOnTheScreen)
+{
+    struct Case { double scale; int screenWidth, screenHeight; double fitted; };
+    const Case cases[] = {
+        {2.0, 640, 480, 640 / 375.0}, {8.0, 1280, 1024, 1280 / 375.0}, {8.0, 1024, 300, 300 / 211.25},
+        {1.5, 1920, 1080, 1.5}, {2.0, 0, 0, 2.0}, {2.0, 320, 200, 1.0},
+    };
+    for (const Case& c : cases)
+        EXPECT_DOUBLE_EQ(fittedScale(c.scale, 375, 211.25, c.screenWidth, c.screenHeight), c.fitted)
+            << c.scale << " on " << c.screenWidth << "x" << c.screenHeight;
+}
