@@ -3,7 +3,8 @@
 #include "board_data.h"
 #include "board_queries.h"
 #include "console.h"
-#include "drain_clicks.h"
+#include "drop_events.h"
+#include "piece_placement.h"
 #include "frames.h"
 #include "window_view.h"
 
@@ -38,11 +39,11 @@ void apply(GameState& s, int player, const FieldEffect& effect)
             showFrame(s.pictures);
             s.pause(kBannerPauseMs);
         }
-        drainClicks();
+        dropPendingEvents();
     }
     s.pause(kPauseBeforeMoveMs);
     // A click in the pause before the move would otherwise start a roll once the move is over.
-    drainClicks();
+    dropPendingEvents();
     // A red field near the start must not send a piece before field 0.
     placeOnField(piece, std::max(piece.trackIndex + effect.step, int32_t(0)));
 }

@@ -4,6 +4,7 @@
 #include "board_queries.h"
 #include "console.h"
 #include "frames.h"
+#include "piece_placement.h"
 #include "sprites.h"
 #include "turn.h"
 #include "window_view.h"

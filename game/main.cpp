@@ -10,6 +10,7 @@
 #include "report.h"
 #include "stop_signals.h"
 #include "window_identity.h"
+#include "window_scale.h"
 #include "window_view.h"
 
 #include <SDL/SDL.h>

@@ -2,7 +2,8 @@
 
 #include "board_data.h"
 #include "console.h"
-#include "drain_clicks.h"
+#include "drop_events.h"
+#include "piece_placement.h"
 #include "field_effects.h"
 #include "frames.h"
 #include "window_view.h"
@@ -24,7 +25,7 @@ void playRollAnimation(GameState& s)
         drawRollFrame(s, step, step - phase * kCellsPerPhase);
         s.pause(kPhasePauseMs[phase]);
         showFrame(s.pictures);
-        drainClicks();
+        dropPendingEvents();
     }
 }
 
