@@ -4,7 +4,8 @@
 set(MOX_RULES_SOURCES console.cpp log_file.cpp report.cpp data_file.cpp board_data.cpp
     board_queries.cpp piece_placement.cpp)
 # The turn, the effects, the loop and the drawing.
-set(MOX_GAME_SOURCES sprites.cpp pictures.cpp drop_events.cpp frames.cpp turn.cpp
+set(MOX_GAME_SOURCES sprites.cpp picture_loading.cpp pixel_conversion.cpp shrunk_glyphs.cpp
+    pictures.cpp drop_events.cpp frames.cpp turn.cpp
     field_effects.cpp game_loop.cpp stop_signals.cpp window_view.cpp)
 # The program around them.
 set(MOX_MAIN_SOURCES main.cpp window_identity.cpp)
