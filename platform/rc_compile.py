@@ -5,9 +5,9 @@ reads: dialog templates, strings, and the bitmap and icons as pixels.
 It reads the script line by line, one statement a line, as the launcher's script is written:
 #include of a header of #defines, #pragma code_page(1252), LANGUAGE, DIALOGEX with STYLE,
 EXSTYLE, CLASS, CAPTION and FONT and the controls EDITTEXT, PUSHBUTTON, DEFPUSHBUTTON and
-CTEXT, BITMAP and ICON (uncompressed, 4 or 8 bits a pixel), STRINGTABLE, and VERSIONINFO,
-which is skipped (nothing here reads version data). Anything else is an error naming its file
-and line. It needs nothing beyond Python's standard library.
+CTEXT, BITMAP and ICON (uncompressed, 4 or 8 bits a pixel), and STRINGTABLE. Anything else
+(VERSIONINFO too: nothing here reads version data) is an error naming its file and line. It
+needs nothing beyond Python's standard library.
 
 Usage: rc_compile.py SCRIPT.rc OUTPUT.cpp [DEPFILE]
 """
@@ -234,12 +234,6 @@ def parse(script):
                 result["dialogs"].append(dialog(script, res_id, rest))
             elif kind in ("BITMAP", "ICON") and file_name:
                 result[kind] += pictures(script, kind, file_name.group(1), res_id)
-            elif kind == "VERSIONINFO":
-                while script.next("BEGIN")[0] != "BEGIN":
-                    pass
-                depth = 1
-                while depth:
-                    depth += {"BEGIN": 1, "END": -1}.get(script.next("END")[0], 0)
             else:
                 script.error("unsupported resource type %s" % kind)
     return result

@@ -33,14 +33,6 @@ BEGIN
     IDS_ENTRY       "Inf&o \xfcber"
     SC_CLOSE        "&Schlie\xdfen"
 END
-1 VERSIONINFO
- FILEVERSION 1,0,0,1
-BEGIN
-    BLOCK "StringFileInfo"
-    BEGIN
-        VALUE "FileVersion", "1.0.0.1"
-    END
-END
 '''
 
 
