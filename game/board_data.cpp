@@ -206,3 +206,10 @@ void clearBoardData()
     player1Name.clear();
     player2Name.clear();
 }
+
+TrackPoint trackPoint(int32_t index)
+{
+    int32_t last = int32_t(std::min(trackX.size(), trackY.size())) - 1;
+    int32_t readable = std::clamp(index, int32_t(0), last);
+    return {trackX[readable], trackY[readable]};
+}

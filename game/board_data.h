@@ -34,3 +34,16 @@ bool parsePlayerLines(const std::string& content, std::string& name1, std::strin
 
 // Empties all ten objects; for tests that run the readers more than once.
 void clearBoardData();
+
+// A move that ends past kWinThreshold wins; the winner stands on the track's last entry and
+// counts as on field kGoalIndex, however long the track is.
+inline constexpr int32_t kWinThreshold = 17;
+inline constexpr int32_t kGoalIndex = 18;
+
+// The point of a track field. An index past the end of the track reads the goal's point and
+// one before the start the start's, so no list is ever read outside its bounds. Needs at least
+// one track field; start-up refuses to run without one.
+struct TrackPoint {
+    int32_t x, y;
+};
+TrackPoint trackPoint(int32_t index);

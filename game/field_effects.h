@@ -1,10 +1,10 @@
-// The red and blue fields: a piece that ends its move on one is shown a flashing banner and
-// then goes back or forward two fields.
+// The red and blue fields as the players see them: a flashing banner over the board, a pause,
+// then the piece goes where the move plan's step leads.
 #pragma once
 
 #include "game_state.h"
+#include "move_plan.h"
 
-// Called by movePiece for the piece that has just moved, red first, then blue; each does
-// nothing unless the piece stands on one of its fields. Blocks 2.7 s when it acts.
-void applyRedField(GameState& state, int player);
-void applyBlueField(GameState& state, int player);
+// Called by movePiece for each step of the plan, in order, for the piece that has just moved.
+// Blocks 2.7 s.
+void playFieldStep(GameState& state, int player, const FieldStep& step);

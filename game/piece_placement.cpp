@@ -1,4 +1,4 @@
-// A piece placed on a field of the track, never reading outside it.
+// A piece placed on a field of the track.
 #include "piece_placement.h"
 
 #include "board_data.h"
@@ -7,11 +7,10 @@
 
 void placeOnField(Player& piece, int32_t index)
 {
-    int32_t last = int32_t(std::min(trackX.size(), trackY.size())) - 1;
-    int32_t readable = std::clamp(index, int32_t(0), last);
+    TrackPoint at = trackPoint(index);
     piece.trackIndex = index;
-    piece.x = trackX[readable];
-    piece.y = trackY[readable];
+    piece.x = at.x;
+    piece.y = at.y;
 }
 
 void placeOnGoal(Player& piece)

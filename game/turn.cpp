@@ -3,9 +3,10 @@
 #include "board_data.h"
 #include "console.h"
 #include "drop_events.h"
-#include "piece_placement.h"
 #include "field_effects.h"
 #include "frames.h"
+#include "move_plan.h"
+#include "piece_placement.h"
 #include "window_view.h"
 
 #include <cstdlib>
@@ -46,11 +47,12 @@ void rollAndMove(GameState& s)
 void movePiece(GameState& s, int player)
 {
     Player& piece = pieceOf(s, player);
-    placeOnField(piece, piece.trackIndex + s.dieValue);
-    applyRedField(s, player);
-    applyBlueField(s, player);
+    MovePlan plan = planMove(piece.trackIndex, s.dieValue);
+    placeOnField(piece, plan.landing);
+    for (const FieldStep& step : plan.steps)
+        playFieldStep(s, player, step);
     std::string who = "Player " + std::to_string(player);
-    if (piece.trackIndex > kWinThreshold) {
+    if (plan.wins) {
         placeOnGoal(piece);
         printLine(who + " hat gewonnen");
         (player == 1 ? s.player1Won : s.player2Won) = true;

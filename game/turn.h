@@ -8,6 +8,7 @@
 // Blocks for the animation (1.1 s) and any field effects; events meanwhile are dropped.
 void rollAndMove(GameState& state);
 
-// Moves player 1's or 2's piece by the die value, applies red then blue field, tests the win
-// and reports the piece. The turn passes with the count of rolls, which rollAndMove keeps.
+// Plays the move plan of player 1's or 2's piece for the die value: the landing, the red and
+// blue fields' steps, the win; then reports the piece. The turn passes with the count of
+// rolls, which rollAndMove keeps.
 void movePiece(GameState& state, int player);
