@@ -1,6 +1,8 @@
 // Where a program lies, by the path it was started by, and entering its folder.
 #include "program_folder.h"
 
+#include "error_cause.h"
+
 #include <unistd.h>
 
 #include <cerrno>
@@ -35,14 +37,14 @@ void enterProgramFolder(const char* programPath, bool above, const char* name)
 {
     std::string folder = programFolder(programPath);
     if (folder.empty()) {
-        std::fprintf(stderr, "%s nicht gefunden: %s\n", name, std::strerror(errno));
+        std::fprintf(stderr, "%s nicht gefunden: %s\n", name, errorCause(errno).c_str());
         std::exit(1);
     }
     if (above)
         folder = folderOf(folder);
     if (::chdir(folder.c_str()) != 0) {
         std::fprintf(stderr, "%s %s kann nicht betreten werden: %s\n", name, folder.c_str(),
-                     std::strerror(errno));
+                     errorCause(errno).c_str());
         std::exit(1);
     }
 }

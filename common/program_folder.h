@@ -17,5 +17,6 @@ std::string folderOf(std::string path);
 // Called first thing by main, with argv[0]: makes the program's folder the working directory,
 // or the folder above it when `above` (the game lies at FOLDER/data/MOX.exe and works in
 // FOLDER). Where that fails, one line on standard error, "<name> nicht gefunden: …" or
-// "<name> FOLDER kann nicht betreten werden: …", and the program ends with exit code 1.
+// "<name> FOLDER kann nicht betreten werden: …" with the German cause, and the program ends
+// with exit code 1.
 void enterProgramFolder(const char* programPath, bool above, const char* name);
