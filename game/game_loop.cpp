@@ -5,6 +5,7 @@
 #include "console.h"
 #include "die_source.h"
 #include "frames.h"
+#include "piece_placement.h"
 #include "sprites.h"
 #include "window_view.h"
 

@@ -2,10 +2,11 @@
 
 #include "board_data.h"
 #include "console.h"
-#include "drain_clicks.h"
+#include "drop_events.h"
 #include "field_effects.h"
 #include "frames.h"
 #include "move_plan.h"
+#include "piece_placement.h"
 #include "window_view.h"
 
 #include <string>
@@ -24,7 +25,7 @@ void playRollAnimation(GameState& s)
         drawRollFrame(s, step, step - phase * kCellsPerPhase);
         s.pause(kPhasePauseMs[phase]);
         showFrame(s.pictures);
-        drainClicks();
+        dropPendingEvents();
     }
 }
 

@@ -1,12 +1,7 @@
 // data/player.dat as the launcher writes it: the two names, replaced whole or not at all.
 #pragma once
 
-#include <cstddef>
 #include <string>
-
-// The longest name the browser's fields and the online server take, in Windows-1252 bytes:
-// the glyphs of a longer one would not fit the winner's plate even closed up.
-inline constexpr std::size_t kPlayerNameBytes = 64;
 
 // Writes `first`, CR LF and `second` (Windows-1252 bytes, as the game reads them) into a new
 // file beside `path` and moves it into place once it is complete and on disk, so that a

@@ -27,9 +27,6 @@ import zlib
 HERE = os.path.dirname(os.path.abspath(__file__))
 PAGE = os.path.join(HERE, "page")
 
-# Dialog units in CSS pixels for the dialog's 8-point font, as the desktop layer counts them.
-UNIT_X, UNIT_Y = 1.5, 1.625
-
 # The places on the board the page's keys act on, by their names in game/board_layout.h.
 BOARD_PLACES = {"dieButton": "kDieButton", "newGameButton": "kNewGameButton", "quitButton": "kQuitButton"}
 STRUCT_FIELDS = {"Area": ("x", "y", "width", "height"),
@@ -62,8 +59,8 @@ def board_layout(root):
 
 
 def name_limit(root):
-    """The longest name data/player.dat takes, in bytes, from launcher/PlayerFile.h."""
-    with open(os.path.join(root, "launcher", "PlayerFile.h"), encoding="utf-8") as f:
+    """The longest name data/player.dat takes, in bytes, from common/player_name.h."""
+    with open(os.path.join(root, "common", "player_name.h"), encoding="utf-8") as f:
         return int(re.search(r"kPlayerNameBytes = (\d+)", f.read()).group(1))
 
 
@@ -151,11 +148,9 @@ def write_page(root, site):
         "ABOUT_TEXTS": about_texts,
         "ABOUT_BUTTON": '<button type="submit" value="ok" style="%s" autofocus>%s</button>' % (
             box(*about_button[3:7]), html.escape(text(about_button[1]))),
-        "FONT_POINTS": str(launcher["font"]),
-        "UNIT_X": str(UNIT_X),
-        "UNIT_Y": str(UNIT_Y),
+        # Dialog units in CSS pixels, as the desktop layer counts them.
         "PAGE_UNITS": "--unit-x:%s;--unit-y:%s;--font-pt:%s;--launcher-w:%d;--launcher-h:%d" % (
-            UNIT_X, UNIT_Y, launcher["font"], launcher["rect"][2], launcher["rect"][3]),
+            launcher["units"][0], launcher["units"][1], launcher["font"], launcher["rect"][2], launcher["rect"][3]),
         "BOARD_LAYOUT": json.dumps(board_layout(root), separators=(",", ":")),
     }
     with open(os.path.join(PAGE, "index.html"), encoding="utf-8") as f:

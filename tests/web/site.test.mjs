@@ -58,6 +58,30 @@ test('data/player.dat holds the bytes the native launcher writes for the same na
   await context.close();
 });
 
+test('a player file that cannot be written is reported over the dialog and starts no game', async () => {
+  const { context, page } = await openPage();
+  await page.goto(SITE);
+  // A folder in the file's place: the new file is written beside it but cannot be renamed onto it.
+  await page.evaluate(async () => {
+    const module = await window.mox.nextGame();
+    module.FS.mkdir(module.gameFolder + '/data/player.dat');
+  });
+  await page.getByLabel('Name - Spieler 1:').fill('Anna');
+  await page.getByLabel('Name - Spieler 2:').fill('Bert');
+  await page.getByRole('button', { name: 'Spiel starten' }).click();
+  const failure = page.getByRole('dialog', { name: 'Fehler' });
+  await assert.doesNotReject(failure.getByText('Fehler beim Erstellen der Spieler').waitFor());
+  await page.waitForTimeout(500);
+  assert.equal(await page.evaluate(() => window.mox.games), 0);
+  assert.deepEqual(await lines(page), []);
+  assert.equal(await page.locator('#board').isVisible(), false);
+  assert.deepEqual(await page.evaluate(async () => {
+    const module = await window.mox.nextGame();
+    return module.FS.readdir(module.gameFolder + '/data').filter((name) => name.startsWith('player.dat'));
+  }), ['player.dat'], 'no temporary file is left beside it');
+  await context.close();
+});
+
 test('a whole game: each frame equals the native one, red and blue fields, the winner and Neues Spiel', async () => {
   const { context, page } = await openPage();
   // Held still until the game has taken the time as its seed; then run on for each roll.

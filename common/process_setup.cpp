@@ -1,5 +1,5 @@
-// Keeps output that goes nowhere from ending the game or landing in the wrong file.
-#include "lost_output.h"
+// The standard descriptors and the signals of output that goes nowhere, set before anything else.
+#include "process_setup.h"
 
 #include <cerrno>
 #include <csignal>
@@ -7,7 +7,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-void guardAgainstLostOutput()
+void prepareProcess()
 {
     for (int fd = 0; fd <= 2; ++fd) {
         if (fcntl(fd, F_GETFD) != -1 || errno != EBADF)

@@ -4,7 +4,6 @@
 
 #include <cstdint>
 
-namespace winlayer {
 namespace {
 
 // Code points of the bytes 0x80 to 0x9F; the undefined five stand for themselves.
@@ -102,4 +101,3 @@ std::string win1252ToUtf8(const std::string& bytes)
     return out;
 }
 
-}  // namespace winlayer

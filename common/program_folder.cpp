@@ -1,9 +1,14 @@
-// Where a program lies, by the path it was started by.
+// Where a program lies, by the path it was started by, and entering its folder.
 #include "program_folder.h"
+
+#include "error_cause.h"
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 std::string folderOf(std::string path)
@@ -26,4 +31,20 @@ std::string programFolder(const char* programPath)
     char resolved[PATH_MAX];
     const ssize_t length = ::readlink("/proc/self/exe", resolved, sizeof resolved - 1);
     return length > 0 ? folderOf(std::string(resolved, std::size_t(length))) : std::string();
+}
+
+void enterProgramFolder(const char* programPath, bool above, const char* name)
+{
+    std::string folder = programFolder(programPath);
+    if (folder.empty()) {
+        std::fprintf(stderr, "%s nicht gefunden: %s\n", name, errorCause(errno).c_str());
+        std::exit(1);
+    }
+    if (above)
+        folder = folderOf(folder);
+    if (::chdir(folder.c_str()) != 0) {
+        std::fprintf(stderr, "%s %s kann nicht betreten werden: %s\n", name, folder.c_str(),
+                     errorCause(errno).c_str());
+        std::exit(1);
+    }
 }

@@ -9,7 +9,11 @@
 // below its own size or grows it past any screen.
 double desktopScale(const char* gdkScale, const char* xResources);
 
-// The whole factor a window of pixel art grows by at that scale (x2 at 192 dpi), at most as
-// large as lets width x height still fit a screen of screenWidth x screenHeight (a size of 0
-// leaves that bound out); never below 1.
+// The scale a window of width x height (at 96 dpi) grows by at `scale`, at most as large as
+// lets it still fit a screen of screenWidth x screenHeight (a size of 0 leaves that bound
+// out); never below 1. The launcher's dialog grows by it.
+double fittedScale(double scale, double width, double height, int screenWidth, int screenHeight);
+
+// The whole factor a window of pixel art grows by at that scale (x2 at 192 dpi), the largest
+// whole number not above the fitted scale: the game's window grows by it.
 int wholeScale(double scale, int width, int height, int screenWidth, int screenHeight);

@@ -1,6 +1,7 @@
 // How much larger than at 96 dpi the desktop asks windows to be.
 #include "desktop_scale.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -54,11 +55,16 @@ double desktopScale(const char* gdkScale, const char* xResources)
     return acceptable(scale) ? scale : 1.0;
 }
 
+double fittedScale(double scale, double width, double height, int screenWidth, int screenHeight)
+{
+    if (screenWidth > 0 && width > 0)
+        scale = std::min(scale, screenWidth / width);
+    if (screenHeight > 0 && height > 0)
+        scale = std::min(scale, screenHeight / height);
+    return std::max(scale, 1.0);
+}
+
 int wholeScale(double scale, int width, int height, int screenWidth, int screenHeight)
 {
-    int factor = int(std::floor(scale + 1e-9));
-    while (factor > 1 && ((screenWidth > 0 && width * factor > screenWidth)
-                          || (screenHeight > 0 && height * factor > screenHeight)))
-        --factor;
-    return factor < 1 ? 1 : factor;
+    return int(std::floor(fittedScale(scale, width, height, screenWidth, screenHeight) + 1e-9));
 }

@@ -1,10 +1,11 @@
-#include "drain_clicks.h"
+// Dropping every pending event while an animation runs.
+#include "drop_events.h"
 
 #include "console.h"
 
 #include <SDL/SDL.h>
 
-void drainClicks()
+void dropPendingEvents()
 {
     SDL_Event event;
     while (SDL_PollEvent(&event))
