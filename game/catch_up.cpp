@@ -2,6 +2,7 @@
 
 #include "board_data.h"
 #include "board_layout.h"
+#include "piece_placement.h"
 #include "move_plan.h"
 
 void catchUp(GameState& s, const std::vector<int32_t>& dice)
