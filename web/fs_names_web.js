@@ -8,6 +8,7 @@ Module['preRun'] = [].concat(Module['preRun'] || [], function() {
   FS['rename'] = FS.rename;
   FS['stat'] = FS.stat;
   FS['chdir'] = FS.chdir;
+  FS['mkdir'] = FS.mkdir;
   FS['mkdirTree'] = FS.mkdirTree;
   FS['analyzePath'] = FS.analyzePath;
   FS['syncfs'] = FS.syncfs;
