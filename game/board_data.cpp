@@ -213,17 +213,3 @@ TrackPoint trackPoint(int32_t index)
     int32_t readable = std::clamp(index, int32_t(0), last);
     return {trackX[readable], trackY[readable]};
 }
-
-void placeOnField(Player& piece, int32_t index)
-{
-    TrackPoint at = trackPoint(index);
-    piece.trackIndex = index;
-    piece.x = at.x;
-    piece.y = at.y;
-}
-
-void placeOnGoal(Player& piece)
-{
-    placeOnField(piece, int32_t(std::min(trackX.size(), trackY.size())) - 1);
-    piece.trackIndex = kGoalIndex;
-}

@@ -2,14 +2,11 @@
 // fields and the two names. Start-up fills these once; afterwards they are only read.
 #pragma once
 
+#include "file_names.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
-
-inline constexpr const char* kTrackPath = "data/coords.dat";
-inline constexpr const char* kRedFieldsPath = "data/coords-rot.dat";
-inline constexpr const char* kBlueFieldsPath = "data/coords-blau.dat";
-inline constexpr const char* kPlayersPath = "data/player.dat";
 
 extern std::vector<int32_t> trackX, trackY;
 extern std::vector<int32_t> redFieldX, redFieldY;
@@ -50,9 +47,3 @@ struct TrackPoint {
     int32_t x, y;
 };
 TrackPoint trackPoint(int32_t index);
-
-struct Player;
-// Sets the piece's field and its point, as trackPoint reads it.
-void placeOnField(Player& piece, int32_t index);
-// Puts a winner's piece on the track's last entry, as field kGoalIndex.
-void placeOnGoal(Player& piece);

@@ -17,7 +17,8 @@ enum EndMenuChoice { kEndMenuNone = 0, kEndMenuNewGame = 1, kEndMenuQuit = 2 };
 int endMenuChoice(int32_t x, int32_t y);
 
 // Only the first three red and the first two blue fields count; a list shorter than that
-// simply has fewer fields to match. The lists are taken by value, as the callers expect.
+// simply has fewer fields to match. The lists are taken by value, as the game has always
+// taken them; they hold a few fields, so the copy costs nothing.
 bool isOnRedField(int32_t x, int32_t y, std::vector<int32_t> xs, std::vector<int32_t> ys);
 bool isOnBlueField(int32_t x, int32_t y, std::vector<int32_t> xs, std::vector<int32_t> ys);
 

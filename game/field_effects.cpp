@@ -2,8 +2,9 @@
 
 #include "board_data.h"
 #include "console.h"
-#include "drain_clicks.h"
+#include "drop_events.h"
 #include "frames.h"
+#include "piece_placement.h"
 #include "window_view.h"
 
 #include <string>
@@ -37,10 +38,10 @@ void playFieldStep(GameState& s, int player, const FieldStep& step)
             showFrame(s.pictures);
             s.pause(kBannerPauseMs);
         }
-        drainClicks();
+        dropPendingEvents();
     }
     s.pause(kPauseBeforeMoveMs);
     // A click in the pause before the move would otherwise start a roll once the move is over.
-    drainClicks();
+    dropPendingEvents();
     placeOnField(pieceOf(s, player), step.to);
 }

@@ -2,6 +2,7 @@
 
 #include "board_data.h"
 #include "board_queries.h"
+#include "shrunk_glyphs.h"
 #include "sprites.h"
 
 #include <algorithm>

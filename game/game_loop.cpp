@@ -3,9 +3,10 @@
 #include "board_data.h"
 #include "board_queries.h"
 #include "console.h"
+#include "die_source.h"
 #include "frames.h"
+#include "piece_placement.h"
 #include "sprites.h"
-#include "turn.h"
 #include "window_view.h"
 
 namespace {
@@ -56,8 +57,7 @@ void handleEvents(GameState& s)
                 break;
             switch (endMenuChoice(s.clickX, s.clickY)) {
             case kEndMenuNewGame:
-                printLine("Neues Spiel");
-                resetGame(s);
+                wishNewGame(s);
                 break;
             case kEndMenuQuit:
                 s.running = false;
@@ -75,11 +75,7 @@ void runPass(GameState& s)
 {
     s.clickX = s.clickY = 0;
     handleEvents(s);
-    bool rolled = false;
-    if (!s.player1Won && !s.player2Won && isOnDieButton(s.clickX, s.clickY) && s.running) {
-        rollAndMove(s);
-        rolled = true;
-    }
+    bool rolled = playDue(s, isOnDieButton(s.clickX, s.clickY));
     // Most passes would draw the very frame the window already shows; SDL restores the
     // window's content by itself when it is uncovered, so those passes only wait.
     FrameContent frame = frameContent(s);

@@ -11,7 +11,7 @@ void resetGame(GameState& state);
 // press is remembered and, after a win, answers the end menu.
 void handleEvents(GameState& state);
 
-// One pass: events, a roll when the die button was clicked, the frame, a 50 ms pause. The
+// One pass: events, a roll when one is due (die_source.h), the frame, a 50 ms pause. The
 // frame is drawn from the board up and the whole window updated, unless nothing it shows has
 // changed since the last pass.
 void runPass(GameState& state);

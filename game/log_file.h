@@ -2,9 +2,9 @@
 // not at all, and a log that is no regular file is never written or waited on.
 #pragma once
 
-#include <string>
+#include "file_names.h"
 
-inline constexpr const char* kLogPath = "data/log.txt";
+#include <string>
 
 // Opens path for appending, creating it when missing, without blocking (a FIFO without a
 // reader would otherwise hold the game before its first line). Anything but a regular file

@@ -1,15 +1,16 @@
 // MOX ~ Das Tolomax: start-up, the loop, and the orderly shutdown of the game program.
 #include "board_data.h"
 #include "console.h"
-#include "game_folder.h"
 #include "game_loop.h"
 #include "game_state.h"
 #include "log_file.h"
-#include "lost_output.h"
 #include "pictures.h"
+#include "process_setup.h"
+#include "program_folder.h"
 #include "report.h"
 #include "stop_signals.h"
 #include "window_identity.h"
+#include "window_scale.h"
 #include "window_view.h"
 
 #include <SDL/SDL.h>
@@ -44,8 +45,8 @@ void refuseWithoutTrack()
 
 int main(int, char** argv)
 {
-    guardAgainstLostOutput();
-    enterGameFolder(argv[0]);
+    prepareProcess();
+    enterProgramFolder(argv[0], true, "Spielordner");
 
     // Before SDL starts, which then leaves these handlers in place. A signal at any moment
     // from here on ends the game at the next pass of the loop, with the usual shutdown.

@@ -1,6 +1,7 @@
 #include "pictures.h"
 
 #include "console.h"
+#include "picture_loading.h"
 #include "sprites.h"
 
 #include <cstring>

@@ -4,8 +4,6 @@
 #include "log_file.h"
 #include "start_pipe.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -14,31 +12,11 @@
 
 namespace {
 
-// The descriptor the launcher named, if it really is the writing end of a pipe; -1 otherwise
-// (started from a terminal, or a stray value). Taken before main runs, before the game opens
-// a file that could take the number.
-int takeLauncherPipe()
-{
-    const char* value = std::getenv(kStartPipeVariable);
-    if (!value || *value < '0' || *value > '9')
-        return -1;
-    char* end = nullptr;
-    errno = 0;
-    const long fd = std::strtol(value, &end, 10);
-    struct stat info;
-    if (*end || errno || fd <= 2 || fd > 1 << 20 || fstat(int(fd), &info) != 0 ||
-        !S_ISFIFO(info.st_mode) || (fcntl(int(fd), F_GETFL) & O_ACCMODE) != O_WRONLY)
-        return -1;
-    // The game never waits on the launcher, and the pipe is no other program's.
-    fcntl(int(fd), F_SETFL, fcntl(int(fd), F_GETFL) | O_NONBLOCK);
-    fcntl(int(fd), F_SETFD, FD_CLOEXEC);
-    return int(fd);
-}
-
-int launcherPipe = takeLauncherPipe();
+// Taken before main runs, before the game opens a file that could take the number.
+int launcherPipe = takeStartPipe();
 
 // A launcher that has gone costs the line, not the game: the game ignores SIGPIPE from its
-// first line on (lost_output.h).
+// first line on (process_setup.h).
 void writeToLauncher(const std::string& bytes)
 {
     if (launcherPipe < 0)

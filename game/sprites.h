@@ -1,16 +1,10 @@
-// Loading the game's pictures in the screen's pixel format, and the drawing operations that
-// copy a whole picture or one cell of a sprite sheet to its place on the screen.
+// The drawing operations that copy a whole picture or one cell of a sprite sheet to its place
+// on the screen.
 #pragma once
 
 #include <SDL/SDL.h>
 
 #include <cstdint>
-
-// Both end the process with exit status 1 when the picture cannot be loaded or converted,
-// after a line on standard error and one in data/log.txt; they never return null.
-// They convert to the format of the current video surface, so the video mode must be set.
-SDL_Surface* loadImage(const char* path);   // any format SDL_image reads
-SDL_Surface* loadBitmap(const char* path);  // Windows bitmaps, with SDL's own reader
 
 // Every cell lands where its caller expects it regardless of the sheets' size: what falls
 // outside the sheet or the target is clipped away, a cell or point that does not fit the
@@ -31,13 +25,6 @@ void drawFieldBanner(SDL_Surface* target, SDL_Surface* sheet, int32_t column);
 void drawSheetCell(SDL_Surface* target, SDL_Surface* player1Sheet, SDL_Surface* player2Sheet,
                    int32_t player, int32_t x, int32_t y, int32_t column);
 
-// Row 0 of a player's glyph sheet with every 30 x 30 cell shrunk to size x size, for a
-// winner's name too long for its plate at full size. Each pixel is the mean of the opaque
-// pixels it covers, or the sheet's key colour where fewer than half are opaque, so the chips
-// keep their round outline; a pixel whose alpha is 0 counts as transparent too (the browser's
-// SDL makes keyed pixels so). Null when size is not below 30 or the copy cannot be made; the
-// caller frees it.
-SDL_Surface* shrinkGlyphs(SDL_Surface* sheet, int32_t size, Uint32 key);
-// Cell column of such a copy, at (x, y).
+// Cell column of a copy made by shrinkGlyphs (shrunk_glyphs.h), at (x, y).
 void drawShrunkGlyph(SDL_Surface* target, SDL_Surface* glyphs, int32_t size, int32_t x, int32_t y,
                      int32_t column);

@@ -2,13 +2,13 @@
 
 #include "board_data.h"
 #include "console.h"
-#include "drain_clicks.h"
+#include "drop_events.h"
 #include "field_effects.h"
 #include "frames.h"
 #include "move_plan.h"
+#include "piece_placement.h"
 #include "window_view.h"
 
-#include <cstdlib>
 #include <string>
 
 namespace {
@@ -25,18 +25,18 @@ void playRollAnimation(GameState& s)
         drawRollFrame(s, step, step - phase * kCellsPerPhase);
         s.pause(kPhasePauseMs[phase]);
         showFrame(s.pictures);
-        drainClicks();
+        dropPendingEvents();
     }
 }
 
 } // namespace
 
-void rollAndMove(GameState& s)
+void rollAndMove(GameState& s, int32_t die)
 {
     printLine("wuerfeln...");
     // From here on the roller is the player who rolled last.
     ++s.turn.rollCount;
-    s.dieValue = std::rand() % 6 + 1;
+    s.dieValue = die;
     playRollAnimation(s);
     printLine("Es wurde eine " + std::to_string(s.dieValue) + " gewuerfelt");
     s.dieColumn = kDieRestColumn;

@@ -4,9 +4,10 @@
 
 #include "game_state.h"
 
-// Called by the loop when the die button was clicked, nobody has won and the game runs.
-// Blocks for the animation (1.1 s) and any field effects; events meanwhile are dropped.
-void rollAndMove(GameState& state);
+// Plays a roll of die (1 to 6), which the die source (die_source.h) has chosen, when nobody
+// has won and the game runs. Blocks for the animation (1.1 s) and any field effects; events
+// meanwhile are dropped.
+void rollAndMove(GameState& state, int32_t die);
 
 // Plays the move plan of player 1's or 2's piece for the die value: the landing, the red and
 // blue fields' steps, the win; then reports the piece. The turn passes with the count of

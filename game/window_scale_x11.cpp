@@ -1,5 +1,5 @@
 // The desktop's window scale as an X desktop states it, read once at start-up.
-#include "window_view.h"
+#include "window_scale.h"
 
 #include "board_layout.h"
 #include "desktop_scale.h"

@@ -6,13 +6,6 @@
 
 #include <cstdint>
 
-// The factor the desktop asks windows to grow by (GDK_SCALE or Xft.dpi, desktop_scale.h), as
-// far as the enlarged window still fits the screen: 1 without a setting, and 1 where
-// sdl12-compat already enlarges the window by its own SDL12COMPAT_WINDOW_SCALING. Called by
-// main after SDL_Init, which it asks for the screen's size. It reads the X server's
-// resources and so lives in a file of its own, which a build without X leaves out.
-int desktopWindowFactor();
-
 // Called by main once SDL is started: opens the window at factor times the board's size and
 // sets pictures.screen to the 800 x 600 surface every frame is drawn into. At factor 1 that is
 // the window itself, as it always was; above 1 it is a surface of the window's format, which

@@ -2,8 +2,8 @@
 #include "LauncherApp.h"
 
 #include "LauncherDlg.h"
-#include "LauncherFolder.h"
-#include "ProcessSetup.h"
+#include "process_setup.h"
+#include "program_folder.h"
 
 #include <cerrno>
 
@@ -15,9 +15,9 @@ CLauncherApp theApp;
 
 BOOL CLauncherApp::InitInstance()
 {
-    PrepareLauncherProcess();
+    prepareProcess();
     // glibc keeps argv[0] for us; the layer's main() takes no arguments.
-    EnterLauncherFolder(program_invocation_name);
+    enterProgramFolder(program_invocation_name, false, "MOX_Start: Programmordner");
     AfxEnableControlContainer();
 
     CLauncherDlg dlg;

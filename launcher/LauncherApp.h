@@ -7,7 +7,10 @@ class CLauncherApp : public CWinApp {
 public:
     CLauncherApp() = default;
 
-    // Returns FALSE so that no message loop runs after the dialog: the process ends.
+    // Called once by the layer's main(): sets up the process, enters the launcher's folder
+    // and runs the name dialog. Returns FALSE, as a dialog application does: no message loop
+    // follows and the program ends, with exit code 1 when the game could not be started
+    // (PostQuitMessage), else 0.
     BOOL InitInstance() override;
 
     DECLARE_MESSAGE_MAP()

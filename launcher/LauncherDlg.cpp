@@ -8,33 +8,42 @@
 #include <string>
 
 #include "AboutDlg.h"
-#include "ErrorCause.h"
 #include "PlayerFile.h"
+#include "player_name.h"
+#include "error_cause.h"
+#include "file_names.h"
 #include "resource.h"
 #include "win1252.h"
 
 namespace {
 
-const char* const kPlayerFile = "data/player.dat";
-const char* const kGameProgram = "data/MOX.exe";
 const char* const kCannotWrite = "Fehler beim Erstellen der Spieler";
 const char* const kCannotStart = " konnte nicht gestartet werden";
 // The game shows its window within a fraction of a second; one that takes longer than this
 // counts as started, so that the dialog never waits on it for good.
 constexpr DWORD kGameReadyMilliseconds = 10000;
 
-// A pasted line end would split data/player.dat into more than two lines, so a name never
-// holds one. True when there was one to remove.
+// A name loses a pasted line end at once, in the field too. True when it had one.
 bool removeLineEnds(CString& name)
 {
-    return name.Remove('\r') + name.Remove('\n') > 0;
+    const std::string kept = withoutLineEnds(name.bytes());
+    if (kept == name.bytes())
+        return false;
+    name = kept;
+    return true;
+}
+
+// The cause of a system error in the dialog's code page.
+std::string causeOf(int error)
+{
+    return utf8ToWin1252(errorCause(error));
 }
 
 // One line on standard error; terminals and the system journal read UTF-8, not the
 // dialog's code page.
 void printError(const std::string& line)
 {
-    std::fprintf(stderr, "MOX_Start: %s\n", winlayer::win1252ToUtf8(line).c_str());
+    std::fprintf(stderr, "MOX_Start: %s\n", win1252ToUtf8(line).c_str());
 }
 
 // Why a game that ended before its window showed could not start; empty when it ended
@@ -48,7 +57,7 @@ std::string endedGameFailure(HANDLE game, bool& printed)
     printed = !lines.IsEmpty();
     if (known && code == 0)
         return "";
-    const std::string heading = std::string(kGameProgram) + kCannotStart;
+    const std::string heading = std::string(kGamePath) + kCannotStart;
     if (!lines.IsEmpty())
         return heading + ":\n" + lines.bytes();
     if (!known)
@@ -68,10 +77,10 @@ std::string startGame(bool& printed)
     info.cbSize = sizeof info;
     info.fMask = SEE_MASK_NOCLOSEPROCESS;
     info.lpVerb = "open";
-    info.lpFile = kGameProgram;
+    info.lpFile = kGamePath;
     info.nShow = SW_SHOWNORMAL;
     if (!ShellExecuteExA(&info))
-        return std::string(kGameProgram) + kCannotStart + ": " + ErrorCause(int(GetLastError()));
+        return std::string(kGamePath) + kCannotStart + ": " + causeOf(int(GetLastError()));
     std::string failure;
     if (WaitForInputIdle(info.hProcess, kGameReadyMilliseconds) == WAIT_FAILED)
         failure = endedGameFailure(info.hProcess, printed);
@@ -189,8 +198,8 @@ void CLauncherDlg::OnStartGame()
 {
     UpdateData(TRUE);
 
-    if (!writePlayerFile(kPlayerFile, m_player1Name.bytes(), m_player2Name.bytes())) {
-        const std::string cause = std::string(kPlayerFile) + ": " + ErrorCause(errno);
+    if (!writePlayerFile(kPlayersPath, m_player1Name.bytes(), m_player2Name.bytes())) {
+        const std::string cause = std::string(kPlayersPath) + ": " + causeOf(errno);
         printError(std::string(kCannotWrite) + ": " + cause);
         MessageBox((std::string(kCannotWrite) + "\n" + cause).c_str(), _T("Fehler"), MB_OK | MB_ICONERROR);
         return;

@@ -1,7 +1,6 @@
 // CString: a byte string in the Windows-1252 code page, as the launcher holds its names.
 #pragma once
 
-#include <algorithm>
 #include <string>
 
 #include "resources.h"
@@ -15,13 +14,6 @@ public:
 
     operator LPCTSTR() const { return m_bytes.c_str(); }
     BOOL IsEmpty() const { return m_bytes.empty(); }
-    // Removes every `c`; returns how many there were.
-    int Remove(TCHAR c)
-    {
-        const std::size_t before = m_bytes.size();
-        m_bytes.erase(std::remove(m_bytes.begin(), m_bytes.end(), c), m_bytes.end());
-        return int(before - m_bytes.size());
-    }
     const std::string& bytes() const { return m_bytes; }
 
     // Loads string resource `id` of the resource script; FALSE (and empty) when there is none.

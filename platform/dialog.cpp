@@ -109,7 +109,7 @@ Fl_Widget* createControl(WindowPeer* peer, const winlayer::ControlTemplate& c, D
         break;
     }
     widget->callback(notifyDialog, peer);
-    widget->copy_label(winlayer::win1252ToUtf8(c.text).c_str());
+    widget->copy_label(win1252ToUtf8(c.text).c_str());
     widget->labelsize(peer->dialog->fontPixels);
     if (c.style & WS_DISABLED)
         widget->deactivate();
@@ -129,18 +129,23 @@ WindowPeer* createDialogPeer(CWnd* dialog, const winlayer::DialogTemplate& dlg)
     peer->owner = dialog;
     peer->dialog = peer;
     // An 8-point "MS Sans Serif" line is 13 pixels high at 96 dpi; FLTK's sans face at 10
-    // pixels is too, and its label widths then fit the template's boxes. Its dialog units are
-    // 6 x 13 pixels per 4 x 8 units. Both grow with the font's size and with the scale the
-    // desktop states, as the game reads it; without a display (tests) only GDK_SCALE counts.
-    peer->scale = desktopScale(std::getenv("GDK_SCALE"), fl_display ? XResourceManagerString(fl_display) : nullptr);
-    peer->fontPixels = int(std::lround(dlg.fontPoints * 1.25 * peer->scale));
-    const double points = dlg.fontPoints / 8.0 * peer->scale;
-    const DialogUnits du = {1.5 * points, 1.625 * points};
+    // pixels is too, and its label widths then fit the template's boxes. Font and units grow
+    // with the scale the desktop states, as the game reads it (without a display, in tests,
+    // only GDK_SCALE counts), as far as the dialog still fits the screen, as the game's window.
+    double scale = desktopScale(std::getenv("GDK_SCALE"), fl_display ? XResourceManagerString(fl_display) : nullptr);
+    if (fl_display) {
+        int x, y, w, h;
+        Fl::screen_work_area(x, y, w, h);
+        scale = fittedScale(scale, dlg.rect.cx * dlg.unitPixels.x, dlg.rect.cy * dlg.unitPixels.y, w, h);
+    }
+    peer->scale = scale;
+    peer->fontPixels = int(std::lround(dlg.fontPoints * 1.25 * scale));
+    const DialogUnits du = {dlg.unitPixels.x * scale, dlg.unitPixels.y * scale};
 
     Fl_Group* previous = Fl_Group::current();
     auto* window = new DialogWindow(peer, du.across(dlg.rect.cx), du.down(dlg.rect.cy));
     peer->widget = window;
-    window->copy_label(winlayer::win1252ToUtf8(dlg.caption).c_str());
+    window->copy_label(win1252ToUtf8(dlg.caption).c_str());
     if (*dlg.windowClass)
         window->xclass(dlg.windowClass);
     window->callback(windowClosing, peer);

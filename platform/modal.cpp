@@ -4,6 +4,8 @@
 #include <FL/Fl_Window.H>
 #include <FL/x.H>
 
+#include <algorithm>
+
 #include "peer.h"
 
 namespace {
@@ -19,7 +21,11 @@ void centre(Fl_Window* window, Fl_Window* owner)
     } else {
         Fl::screen_work_area(x, y, w, h);
     }
-    window->position(x + (w - window->w()) / 2, y + (h - window->h()) / 2);
+    // Kept on the screen, whatever the owner's place.
+    int sx, sy, sw, sh;
+    Fl::screen_work_area(sx, sy, sw, sh);
+    window->position(std::clamp(x + (w - window->w()) / 2, sx, std::max(sx, sx + sw - window->w())),
+                     std::clamp(y + (h - window->h()) / 2, sy, std::max(sy, sy + sh - window->h())));
 }
 
 // Tells the window manager that the window may be moved and closed, not resized, minimized

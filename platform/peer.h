@@ -53,10 +53,6 @@ void keepSettingsFilesClosed();
 // on `focus`, lets nothing but it take input while it has an owner, and handles events until
 // `done` or until it is hidden. The window offers only to be moved and closed.
 void runModal(Fl_Window* window, Fl_Window* owner, const bool& done, Fl_Widget* focus);
-// Builds and runs the modal box of CWnd::MessageBox (UTF-8 texts) over the dialog `owner`,
-// in its font and at its scale.
-void showMessageBox(const WindowPeer* owner, const std::string& text, const std::string& caption,
-                    UINT type);
 // Pops up `menu` at (x, y) of the current window and returns the id of the chosen entry, 0
 // when none was chosen.
 UINT_PTR popupMenu(const CMenu& menu, int x, int y, int fontPixels);

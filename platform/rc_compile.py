@@ -5,9 +5,9 @@ reads: dialog templates, strings, and the bitmap and icons as pixels.
 It reads the script line by line, one statement a line, as the launcher's script is written:
 #include of a header of #defines, #pragma code_page(1252), LANGUAGE, DIALOGEX with STYLE,
 EXSTYLE, CLASS, CAPTION and FONT and the controls EDITTEXT, PUSHBUTTON, DEFPUSHBUTTON and
-CTEXT, BITMAP and ICON (uncompressed, 4 or 8 bits a pixel), STRINGTABLE, and VERSIONINFO,
-which is skipped (nothing here reads version data). Anything else is an error naming its file
-and line. It needs nothing beyond Python's standard library.
+CTEXT, BITMAP and ICON (uncompressed, 4 or 8 bits a pixel), and STRINGTABLE. Anything else
+(VERSIONINFO too: nothing here reads version data) is an error naming its file and line. It
+needs nothing beyond Python's standard library.
 
 Usage: rc_compile.py SCRIPT.rc OUTPUT.cpp [DEPFILE]
 """
@@ -123,6 +123,13 @@ class Script:
             yield statement
 
 
+def dialog_units(font_points):
+    """A dialog unit in pixels at 96 dpi, across and down, for the dialog's font: with an
+    8-point font, 4 x 8 units are 6 x 13 pixels (the font's line height). The layer and the
+    page both place their controls by these."""
+    return 1.5 * font_points / 8, 1.625 * font_points / 8
+
+
 def dialog(script, res_id, rest):
     d = {"id": res_id, "rect": script.numbers(rest, 4), "class": b"", "caption": b"", "font": 8,
          "controls": []}
@@ -136,6 +143,7 @@ def dialog(script, res_id, rest):
             d["font"] = script.number(rest.split(",")[0])
         else:
             script.error("unsupported dialog option %s" % option)
+    d["units"] = dialog_units(d["font"])
     for statement, text, rest in script.block():
         if statement not in CONTROLS:
             script.error("unsupported control statement %s" % statement)
@@ -226,12 +234,6 @@ def parse(script):
                 result["dialogs"].append(dialog(script, res_id, rest))
             elif kind in ("BITMAP", "ICON") and file_name:
                 result[kind] += pictures(script, kind, file_name.group(1), res_id)
-            elif kind == "VERSIONINFO":
-                while script.next("BEGIN")[0] != "BEGIN":
-                    pass
-                depth = 1
-                while depth:
-                    depth += {"BEGIN": 1, "END": -1}.get(script.next("END")[0], 0)
             else:
                 script.error("unsupported resource type %s" % kind)
     return result
@@ -258,10 +260,10 @@ def emit(result, source):
         out.append("};")
     out += ["", "}  // namespace", "", "const DialogTemplate dialogs[] = {"]
     for d in result["dialogs"]:
-        out.append("    {%d, {%d, %d, %d, %d}, %s, %s, %d, dialog%dControls, %d}," % (
-            d["id"], *d["rect"], c_string(d["class"]), c_string(d["caption"]), d["font"], d["id"],
-            len(d["controls"])))
-    out.append("    {0, {}, nullptr, nullptr, 0, nullptr, 0},")
+        out.append("    {%d, {%d, %d, %d, %d}, %s, %s, %d, {%r, %r}, dialog%dControls, %d}," % (
+            d["id"], *d["rect"], c_string(d["class"]), c_string(d["caption"]), d["font"],
+            *d["units"], d["id"], len(d["controls"])))
+    out.append("    {0, {}, nullptr, nullptr, 0, {}, nullptr, 0},")
     out += ["};", "", "const StringResource strings[] = {"]
     out += ["    {%d, %s}," % (sid, c_string(text)) for sid, text in sorted(result["strings"].items())]
     out += ["    {0, nullptr},", "};"]

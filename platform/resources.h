@@ -29,6 +29,7 @@ struct DialogTemplate {
     const char* windowClass;  // "" for the default
     const char* caption;
     int fontPoints;
+    struct { double x, y; } unitPixels;  // a dialog unit at 96 dpi in the dialog's font
     const ControlTemplate* controls;
     std::size_t controlCount;
 };

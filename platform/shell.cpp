@@ -7,7 +7,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -23,15 +22,12 @@ extern char** environ;
 struct ProcessPeer {
     pid_t pid;
     int pipe;           // the reading end, -1 once it is done with
-    std::string lines;  // what came before the ready byte, bounded
+    StartReport report;
     bool ended = false;
     int status = -1;  // the wait status once it has ended; -1 when someone else took it
 };
 
 namespace {
-
-// A few failure lines; a program that writes more is cut off rather than held in memory.
-constexpr std::size_t kReportLimit = 4096;
 
 // The child gets the pipe's writing end as descriptor 3, named in its environment, and
 // closes every other descriptor above standard error: the X connection and the files of
@@ -87,6 +83,36 @@ void closePipe(ProcessPeer* process)
     process->pipe = -1;
 }
 
+// Takes what the pipe holds now, without waiting; true once the ready byte came.
+bool readReport(ProcessPeer* process)
+{
+    char buffer[512];
+    ssize_t n = 0;
+    while (process->pipe >= 0 && (n = read(process->pipe, buffer, sizeof buffer)) != 0) {
+        if (n < 0 && errno != EINTR)
+            return false;
+        if (n > 0 && process->report.take(buffer, std::size_t(n))) {
+            closePipe(process);
+            return true;
+        }
+    }
+    closePipe(process);  // at the pipe's end
+    return false;
+}
+
+// True once the program has ended, its status taken. ECHILD: someone else took the status;
+// the program has ended all the same.
+bool reaped(ProcessPeer* process)
+{
+    int status = 0;
+    const pid_t found = waitpid(process->pid, &status, WNOHANG);
+    if (found != process->pid && !(found < 0 && errno == ECHILD))
+        return false;
+    process->ended = true;
+    process->status = found > 0 ? status : -1;
+    return true;
+}
+
 }  // namespace
 
 BOOL ShellExecuteExA(SHELLEXECUTEINFOA* info)
@@ -102,6 +128,7 @@ BOOL ShellExecuteExA(SHELLEXECUTEINFOA* info)
         errno = error;
         return FALSE;
     }
+    fcntl(ends[0], F_SETFL, O_NONBLOCK);
     info->hProcess = new ProcessPeer{pid, ends[0], {}};
     return TRUE;
 }
@@ -114,44 +141,19 @@ DWORD GetLastError()
 DWORD WaitForInputIdle(HANDLE process, DWORD milliseconds)
 {
     const long deadline = millisecondsNow() + long(milliseconds);
-    while (process->pipe >= 0) {
+    // The program's end is looked for between reads, not only at the pipe's end: a child it
+    // left behind may hold the pipe open for good, and a program that ended before its
+    // window showed has failed whatever else holds the pipe.
+    for (;;) {
+        if (readReport(process))
+            return 0;
+        if (reaped(process))
+            return readReport(process) ? 0 : WAIT_FAILED;  // what it wrote before it ended
         const long left = deadline - millisecondsNow();
         if (left <= 0)
             return WAIT_TIMEOUT;
-        pollfd waiting = {process->pipe, POLLIN, 0};
-        char buffer[512];
-        if (poll(&waiting, 1, int(left)) <= 0)
-            continue;
-        const ssize_t n = read(process->pipe, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            closePipe(process);
-            break;
-        }
-        const char* ready = static_cast<const char*>(std::memchr(buffer, kWindowShownByte, std::size_t(n)));
-        const std::size_t length = std::size_t((ready ? ready : buffer + n) - buffer);
-        process->lines.append(buffer, std::min(length, kReportLimit - process->lines.size()));
-        if (ready) {
-            closePipe(process);
-            return 0;
-        }
-    }
-    // The pipe ended without the ready byte: the program has ended, or is just ending (its
-    // descriptors close before its status is there to take).
-    for (;;) {
-        int status = 0;
-        const pid_t found = waitpid(process->pid, &status, WNOHANG);
-        // ECHILD: someone else took the status; the program has ended all the same.
-        if (found == process->pid || (found < 0 && errno == ECHILD)) {
-            process->ended = true;
-            process->status = found > 0 ? status : -1;
-            return WAIT_FAILED;
-        }
-        if (millisecondsNow() >= deadline)
-            return WAIT_TIMEOUT;
-        const timespec pause = {0, 1000000};
-        nanosleep(&pause, nullptr);
+        pollfd waiting = {process->pipe, POLLIN, 0};  // a closed pipe (-1) only waits
+        poll(&waiting, 1, int(std::min(left, 10L)));
     }
 }
 
@@ -177,7 +179,7 @@ BOOL CloseHandle(HANDLE process)
 
 CString winlayer::startReport(HANDLE process)
 {
-    std::string lines = process->lines;
+    std::string lines = process->report.lines;
     if (!lines.empty() && lines.back() == '\n')
         lines.pop_back();
     return utf8ToWin1252(lines);

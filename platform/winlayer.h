@@ -137,13 +137,13 @@ public:
     CMenu* GetSystemMenu(BOOL revert) const;
     BOOL IsIconic() const;
     void GetClientRect(RECT* rect) const;
-    // A modal box centred over this window, with one OK button; MB_ICONERROR adds the error
-    // icon. Returns IDOK once it is closed.
+    // A modal box centred over this window and kept on the screen, with one OK button and the
+    // text as it is, wrapped; MB_ICONERROR adds the error icon. Returns IDOK once it is closed.
     int MessageBox(LPCTSTR text, LPCTSTR caption, UINT type);
 
 protected:
-    virtual void DoDataExchange(CDataExchange*) {}
     LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam);
+    virtual void DoDataExchange(CDataExchange*) {}
     afx_msg void OnSysCommand(UINT id, LPARAM lParam);
     afx_msg void OnPaint() {}
 };
@@ -273,8 +273,8 @@ DWORD GetLastError();
 // How the started program tells its start (start_pipe.h): it finds a pipe's descriptor
 // number in MOX_START_PIPE, writes there the lines that say why it cannot start, and once its window
 // is shown the byte 0x06 before it closes the pipe. WaitForInputIdle returns 0 once that
-// byte came, WAIT_FAILED when the program ended before it, WAIT_TIMEOUT when neither
-// happened in time.
+// byte came, WAIT_FAILED when the program ended before it (whatever child of it still holds
+// the pipe), WAIT_TIMEOUT when neither happened in time.
 DWORD WaitForInputIdle(HANDLE process, DWORD milliseconds);
 // The program's exit code once WaitForInputIdle found it ended, 128 + the signal's number
 // when a signal ended it, else STILL_ACTIVE; FALSE when that cannot be known.

@@ -5,12 +5,9 @@
 #include <FL/Fl_Window.H>
 
 #include "peer.h"
-#include "test_hooks.h"
 #include "win1252.h"
 
 namespace {
-
-winlayer::MessageBoxHook messageBoxHook = nullptr;
 
 Fl_Input* editOf(HWND window)
 {
@@ -98,25 +95,17 @@ CWnd* CWnd::GetDlgItem(int id) const
 void CWnd::GetWindowText(CString& text) const
 {
     Fl_Input* input = editOf(m_hWnd);
-    text = input ? winlayer::utf8ToWin1252(input->value()) : "";
+    text = input ? utf8ToWin1252(input->value()) : "";
 }
 
 void CWnd::SetWindowText(LPCTSTR text)
 {
     Fl_Input* input = editOf(m_hWnd);
-    const std::string utf8 = winlayer::win1252ToUtf8(text);
+    const std::string utf8 = win1252ToUtf8(text);
     if (!input || utf8 == input->value())
         return;
     input->value(utf8.c_str());
     m_hWnd->command(m_hWnd->control->id, EN_UPDATE);
-}
-
-void winlayer::simulateTyping(CWnd* edit, const char* utf8)
-{
-    Fl_Input* input = editOf(edit->m_hWnd);
-    input->value(utf8);
-    input->position(input->size());
-    input->do_callback();
 }
 
 BOOL CWnd::UpdateData(BOOL saveAndValidate)
@@ -139,17 +128,4 @@ BOOL CWnd::IsIconic() const
 void CWnd::GetClientRect(RECT* rect) const
 {
     *rect = RECT{0, 0, m_hWnd->widget->w(), m_hWnd->widget->h()};
-}
-
-void winlayer::setMessageBoxHook(MessageBoxHook hook)
-{
-    messageBoxHook = hook;
-}
-
-int CWnd::MessageBox(LPCTSTR text, LPCTSTR caption, UINT type)
-{
-    if (messageBoxHook)
-        return messageBoxHook(text, caption, type);
-    winlayer::showMessageBox(m_hWnd->dialog, winlayer::win1252ToUtf8(text), winlayer::win1252ToUtf8(caption), type);
-    return IDOK;
 }

@@ -9,12 +9,14 @@ mox_install_packages build run
 testing=()
 [ -f "$MOX_ROOT/build/CMakeCache.txt" ] || testing=(-DBUILD_TESTING=OFF)
 mox_build build "${testing[@]}"
+# The programs' names, as the build has them.
+source "$MOX_ROOT/build/file_names.sh"
 cd "$MOX_ROOT/build/game"
 if [ -z "${DISPLAY:-}" ]; then
   echo "Built and staged in build/game; no display to start MOX on (DISPLAY is not set)." >&2
   exit 1
 fi
-if [ -x ./MOX_Start ]; then
-  exec ./MOX_Start
+if [ -x "./$MOX_LAUNCHER_PATH" ]; then
+  exec "./$MOX_LAUNCHER_PATH"
 fi
-exec ./data/MOX.exe
+exec "./$MOX_GAME_PATH"

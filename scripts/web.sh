@@ -21,6 +21,9 @@ while [ $# -gt 0 ]; do
 done
 
 mox_install_packages build web-build server
+# Closure Compiler, from npm (Debian's is too old for this emscripten), makes the scripts small.
+command -v npm >/dev/null || mox_install_packages web-npm
+(cd "$MOX_ROOT/web/closure" && npm ci --no-audit --no-fund --silent)
 # The machine's node may not be Debian's; emscripten's own modules (acorn) are Debian's.
 export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
 emcmake cmake -S "$MOX_ROOT/web" -B "$MOX_ROOT/build-web" >/dev/null

@@ -30,7 +30,7 @@ std::string quoted(const std::string& utf8)
 // A seat's name as UTF-8 of its Windows-1252 bytes, or null for a seat nobody took.
 std::string nameOf(const Seat& seat)
 {
-    return seat.taken ? quoted(winlayer::win1252ToUtf8(seat.name)) : "null";
+    return seat.taken ? quoted(win1252ToUtf8(seat.name)) : "null";
 }
 
 std::string pair(bool a, bool b)

@@ -768,6 +768,8 @@ def coords_text(indices):
 
 # The desktop's icon sizes; the game's window carries the 32-pixel one.
 DESKTOP_ICON_SIZES = (16, 24, 32, 48, 64, 128, 256)
+# The sizes a phone installs the browser game with.
+WEB_ICON_SIZES = (192, 512)
 
 
 def game_icon(size):
@@ -810,9 +812,21 @@ def window_icon():
     return out
 
 
+def maskable_icon(size):
+    """The icon on a tile filling the whole square, its drawing inside the middle 80 % that a
+    phone's mask of any shape keeps."""
+    tile = Image.new("RGBA", (size, size), RED["dark"] + (255,))
+    inner = round(size * 0.76)
+    icon = game_icon(inner)
+    at = (size - inner) // 2
+    tile.alpha_composite(icon, (at, at))
+    return tile.convert("RGB")
+
+
 def write_game_icons(out):
-    for size in DESKTOP_ICON_SIZES:
+    for size in DESKTOP_ICON_SIZES + WEB_ICON_SIZES:
         out("dist/icons/mox-%d.png" % size, png_bytes(game_icon(size)))
+    out("dist/icons/mox-maskable-512.png", png_bytes(maskable_icon(512)))
     out("dist/icons/window-icon.bmp", bmp_bytes_8(window_icon()))
 
 

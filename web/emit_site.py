@@ -4,24 +4,64 @@ index.html with the launcher's dialog read from launcher/MOX_Start.rc (through t
 compiler's own parser), the dialog's picture, the manifest with the game's icons, and the
 service worker that keeps every file of the site for offline starts.
 
-Usage: emit_site.py MOX_ROOT SITE_FOLDER
+Every script and style sheet, the compiled game's among them, gets a name with its content's
+hash, so that a page only ever meets the files of its own build.
+
+Usage: emit_site.py MOX_ROOT SITE_FOLDER GAME_FOLDER [CLOSURE_COMPILER]
+(with Closure Compiler's program, the page's scripts are minified by it)
 """
 
 import hashlib
 import html
 import json
 import os
+import re
 import shutil
 import struct
+import subprocess
 import sys
+import xml.etree.ElementTree as ElementTree
 import zlib
 
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 PAGE = os.path.join(HERE, "page")
 
-# Dialog units in CSS pixels for the dialog's 8-point font, as the desktop layer counts them.
-UNIT_X, UNIT_Y = 1.5, 1.625
+# The places on the board the page's keys act on, by their names in game/board_layout.h.
+BOARD_PLACES = {"dieButton": "kDieButton", "newGameButton": "kNewGameButton", "quitButton": "kQuitButton"}
+STRUCT_FIELDS = {"Area": ("x", "y", "width", "height"),
+                 "SheetCells": ("width", "height", "player1Row", "player2Row")}
+
+
+def board_layout(root):
+    """The board's size and the rectangles of BOARD_PLACES, read from game/board_layout.h so
+    that the page's keys hit what the game's clicks hit."""
+    with open(os.path.join(root, "game", "board_layout.h"), encoding="utf-8") as f:
+        header = f.read()
+    numbers = {name: int(value) for name, value in re.findall(r"\b(k\w+) = (-?\d+)\b", header)}
+    records = {}
+    for kind, name, values in re.findall(r"inline constexpr (\w+) (k\w+)\{([^}]*)\};", header):
+        if kind not in STRUCT_FIELDS:
+            continue
+        record = {}
+        for field, value in zip(STRUCT_FIELDS[kind], (v.strip() for v in values.split(","))):
+            if re.fullmatch(r"-?\d+", value):
+                record[field] = int(value)
+            elif "." in value:
+                other, member = value.split(".")
+                record[field] = records[other][member]
+            else:
+                record[field] = numbers[value]
+        records[name] = record
+    layout = {"width": numbers["kWindowWidth"], "height": numbers["kWindowHeight"]}
+    layout.update({key: records[name] for key, name in BOARD_PLACES.items()})
+    return layout
+
+
+def name_limit(root):
+    """The longest name data/player.dat takes, in bytes, from common/player_name.h."""
+    with open(os.path.join(root, "common", "player_name.h"), encoding="utf-8") as f:
+        return int(re.search(r"kPlayerNameBytes = (\d+)", f.read()).group(1))
 
 
 def read_resources(root):
@@ -62,7 +102,7 @@ def control_ids(names):
     return {value: name for name, value in names.items() if name.startswith("IDC_")}
 
 
-def controls_html(dialog, names):
+def controls_html(dialog, names, limit):
     disabled = names["WS_DISABLED"]
     ids = control_ids(names)
     edits = [c for c in dialog["controls"] if c[0] == "Edit"]
@@ -71,7 +111,8 @@ def controls_html(dialog, names):
         kind, label, res, x, y, cx, cy, style = control
         where = box(x, y, cx, cy)
         if kind == "Edit":
-            out.append('<input type="text" id="%s" style="%s" autocomplete="off" spellcheck="false">' % (ids[res], where))
+            out.append('<input type="text" id="%s" style="%s" maxlength="%d" autocomplete="off" spellcheck="false">' % (
+                ids[res], where, limit))
         elif kind == "Button":
             out.append('<button type="button" id="%s" style="%s"%s>%s</button>' % (
                 ids[res], where, " disabled" if style & disabled else "", html.escape(text(label))))
@@ -99,7 +140,7 @@ def write_page(root, site):
     fields = {
         "CAPTION": html.escape(text(launcher["caption"])),
         "LAUNCHER_SIZE": dialog_size(launcher),
-        "CONTROLS": controls_html(launcher, names),
+        "CONTROLS": controls_html(launcher, names, name_limit(root)),
         "MENU_ENTRY": entry,
         "MENU_KEY": key,
         "ABOUT_CAPTION": html.escape(text(about["caption"])),
@@ -107,9 +148,10 @@ def write_page(root, site):
         "ABOUT_TEXTS": about_texts,
         "ABOUT_BUTTON": '<button type="submit" value="ok" style="%s" autofocus>%s</button>' % (
             box(*about_button[3:7]), html.escape(text(about_button[1]))),
-        "FONT_POINTS": str(launcher["font"]),
-        "UNIT_X": str(UNIT_X),
-        "UNIT_Y": str(UNIT_Y),
+        # Dialog units in CSS pixels, as the desktop layer counts them.
+        "PAGE_UNITS": "--unit-x:%s;--unit-y:%s;--font-pt:%s;--launcher-w:%d;--launcher-h:%d" % (
+            launcher["units"][0], launcher["units"][1], launcher["font"], launcher["rect"][2], launcher["rect"][3]),
+        "BOARD_LAYOUT": json.dumps(board_layout(root), separators=(",", ":")),
     }
     with open(os.path.join(PAGE, "index.html"), encoding="utf-8") as f:
         page = f.read()
@@ -144,15 +186,34 @@ def write(path, data):
     os.replace(path + ".tmp", path)
 
 
+# The icons the page and the manifest name; the large ones only for installing, so the
+# service worker leaves them to the browser.
+PAGE_ICONS = (48, 128, 256)
+INSTALL_ICONS = (192, 512)
+MASKABLE_ICON = "mox-maskable-512.png"
+# The compiled game's files, as the loader (page/loading.js) fetches them.
+GAME_FILES = {"js": "mox.js", "wasm": "mox.wasm", "data": "mox.data"}
+
+
+def summary(root):
+    """The game's one-line German description, as the desktop's app catalogue gives it."""
+    tree = ElementTree.parse(os.path.join(root, "dist", "de.tolomax.mox.metainfo.xml"))
+    lang = "{http://www.w3.org/XML/1998/namespace}lang"
+    return next(e.text for e in tree.getroot().iter("summary") if e.get(lang) == "de")
+
+
 def write_icons_and_manifest(root, site):
     icons = []
-    for size in (48, 128, 256):
+    for size in PAGE_ICONS + INSTALL_ICONS:
         name = "mox-%d.png" % size
         shutil.copyfile(os.path.join(root, "dist", "icons", name), os.path.join(site, name))
         icons.append({"src": name, "sizes": "%dx%d" % (size, size), "type": "image/png"})
+    shutil.copyfile(os.path.join(root, "dist", "icons", MASKABLE_ICON), os.path.join(site, MASKABLE_ICON))
+    icons.append({"src": MASKABLE_ICON, "sizes": "512x512", "type": "image/png", "purpose": "maskable"})
     manifest = {
         "name": "MOX ~ Das Tolomax",
         "short_name": "MOX",
+        "description": summary(root),
         "lang": "de",
         "start_url": "./",
         "scope": "./",
@@ -164,9 +225,50 @@ def write_icons_and_manifest(root, site):
     write(os.path.join(site, "manifest.webmanifest"), json.dumps(manifest, indent=2, ensure_ascii=False).encode("utf-8"))
 
 
+def versioned_name(name, data):
+    stem, ext = os.path.splitext(name)
+    return "%s.%s%s" % (stem, hashlib.sha256(data).hexdigest()[:10], ext)
+
+
+def minified(compiler, source):
+    """A page script made small, its names outside its own scope left as they are."""
+    return subprocess.run([compiler, "--compilation_level", "SIMPLE_OPTIMIZATIONS", "--language_in",
+                           "ECMASCRIPT_2021", "--language_out", "ECMASCRIPT_2021", "--warning_level", "QUIET"],
+                          input=source, stdout=subprocess.PIPE, check=True).stdout
+
+
+def write_versioned(site, game, compiler=None):
+    """The game's files and the page's scripts and styles under names with their hash; the page
+    and the loader name them so."""
+    names = {}
+    for key, name in GAME_FILES.items():
+        with open(os.path.join(game, name), "rb") as f:
+            data = f.read()
+        names[name] = versioned_name(name, data)
+        write(os.path.join(site, names[name]), data)
+    game_files = {key: names[name] for key, name in GAME_FILES.items()}
+    game_files["bytes"] = sum(os.path.getsize(os.path.join(game, n)) for n in GAME_FILES.values())
+    for name in sorted(os.listdir(PAGE)):
+        if name == "sw.js" or not name.endswith((".js", ".css")):
+            continue
+        with open(os.path.join(PAGE, name), "rb") as f:
+            data = f.read()
+        data = data.replace(b"/*{{GAME_FILES}}*/{}", json.dumps(game_files).encode())
+        if compiler and name.endswith(".js"):
+            data = minified(compiler, data)
+        names[name] = versioned_name(name, data)
+        write(os.path.join(site, names[name]), data)
+    page_path = os.path.join(site, "index.html")
+    with open(page_path, encoding="utf-8") as f:
+        page = f.read()
+    for name, versioned in names.items():
+        page = page.replace('"%s"' % name, '"%s"' % versioned)
+    write(page_path, page.encode("utf-8"))
+
+
 def write_service_worker(site):
     for name in os.listdir(PAGE):
-        if name not in ("index.html", "sw.js"):
+        if name not in ("index.html", "sw.js") and not name.endswith((".js", ".css")):
             shutil.copyfile(os.path.join(PAGE, name), os.path.join(site, name))
     files = sorted(n for n in os.listdir(site) if n != "sw.js" and not n.endswith(".tmp") and
                    os.path.isfile(os.path.join(site, n)))
@@ -174,21 +276,29 @@ def write_service_worker(site):
     for name in files:
         with open(os.path.join(site, name), "rb") as f:
             digest.update(name.encode() + b"\0" + f.read())
+    install_only = ["mox-%d.png" % size for size in PAGE_ICONS[1:] + INSTALL_ICONS] + [MASKABLE_ICON]
+    kept = [n for n in files if n not in install_only]
     with open(os.path.join(PAGE, "sw.js"), encoding="utf-8") as f:
         worker = f.read()
     worker = worker.replace("{{VERSION}}", digest.hexdigest()[:16]).replace(
-        "{{FILES}}", json.dumps(["./"] + files))
+        "{{FILES}}", json.dumps(["./"] + kept))
     write(os.path.join(site, "sw.js"), worker.encode("utf-8"))
 
 
 def main(argv):
-    if len(argv) != 3:
+    if len(argv) not in (4, 5):
         sys.stderr.write(__doc__.split("\n\n")[-1].strip() + "\n")
         return 2
-    root, site = argv[1], argv[2]
+    root, site, game = argv[1], argv[2], argv[3]
+    compiler = argv[4] if len(argv) == 5 else None
+    # The folder holds this build's files alone, so the service worker keeps no others.
     os.makedirs(site, exist_ok=True)
+    for name in os.listdir(site):
+        if os.path.isfile(os.path.join(site, name)):
+            os.remove(os.path.join(site, name))
     write_page(root, site)
     write_icons_and_manifest(root, site)
+    write_versioned(site, game, compiler)
     write_service_worker(site)
     return 0
 

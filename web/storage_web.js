@@ -8,11 +8,27 @@ var MOX_SHIPPED_DATA = '/shipped/data';
 
 Module['preRun'] = [].concat(Module['preRun'] || [], function() {
   FS.mkdirTree(MOX_DATA);
-  FS.mount(IDBFS, {}, MOX_DATA);
   addRunDependency('mox-storage');
-  FS.syncfs(true, function(error) {
-    if (error) err('Browser storage could not be read: ' + error);
-    removeRunDependency('mox-storage');
+  // The page is told what became of the storage (storageNotice(kind, detail)); without it the
+  // game keeps data/ in memory only.
+  var notice = Module['storageNotice'] || function() {};
+  moxCheckStorage(MOX_DATA, function(missing, setAside) {
+    if (setAside.length) notice('set-aside', setAside);
+    if (missing) {
+      Module['storageMissing'] = true;
+      notice('missing', missing);
+      removeRunDependency('mox-storage');
+      return;
+    }
+    FS.mount(IDBFS, {}, MOX_DATA);
+    FS.syncfs(true, function(error) {
+      if (error) {
+        FS.unmount(MOX_DATA);
+        Module['storageMissing'] = true;
+        notice('missing', String(error));
+      }
+      removeRunDependency('mox-storage');
+    });
   });
   // Once the storage is read and the shipped files are unpacked.
   addOnPreMain(function() {
@@ -25,6 +41,10 @@ Module['preRun'] = [].concat(Module['preRun'] || [], function() {
 
 // Writes data/ back into the browser's storage; done(error) when it is there.
 Module['saveGameFolder'] = function(done) {
+  if (Module['storageMissing']) {
+    if (done) done(null);
+    return;
+  }
   FS.syncfs(false, function(error) { if (done) done(error); });
 };
 Module['gameFolder'] = MOX_FOLDER;

@@ -19,6 +19,20 @@ class StartAndQuit(e2e.GameTest):
         self.assertEqual(game.read("data/log.txt"), b"")
         self.assertEqual(game.stderr, b"")
 
+    def test_a_standard_descriptor_named_as_the_start_pipe_is_left_alone(self):
+        """MOX_START_PIPE naming the console (a pipe here) or standard error: the game takes
+        neither for the launcher's pipe, so the window-shown byte never lands in the
+        transcript and the console stays open for the shutdown lines."""
+        for fd in ("0", "1", "2"):
+            with self.subTest(MOX_START_PIPE=fd):
+                game = self.game()
+                game.start(env={"MOX_START_PIPE": fd})
+                game.expect(e2e.STARTUP_LINES)
+                game.window()
+                self.quit_with_escape(game)
+                self.assertNotIn("\x06", "".join(game.lines))
+                self.assertEqual(game.stderr, b"")
+
     def test_close_request_ends_the_game(self):
         game = self.started()
         game.close_request()

@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     require(m->game >= 0 && m->n >= 0);
     std::string name = playerName(m->name);
-    require(name.size() <= kNameLimit);
+    require(name.size() <= kPlayerNameBytes);
     require(name.find_first_of("\r\n") == std::string::npos);
     Room room;
     room.id = "0123456789abcdef0123456789abcdef";

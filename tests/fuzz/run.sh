@@ -12,16 +12,19 @@ build=${2:-/tmp/mox-fuzz}
 mkdir -p "$build"
 
 flags=(-std=c++17 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined
-       -I"$root/game" -I"$root/platform" -I"$root/server")
-readers="$root/game/board_data.cpp $root/game/board_queries.cpp $root/game/console.cpp
-         $root/game/data_file.cpp $root/game/log_file.cpp $root/game/report.cpp"
+       -I"$root/game" -I"$root/common" -I"$root/server")
+# The readers with the rest of the game's SDL-free sources, as the build lists them.
+sources_of() {  # VARIABLE FOLDER
+  sed -n "/^set($1 /,/)/p" "$root/$2/sources.cmake" | sed "s/^set($1//; s/)//" |
+    tr -s ' \n' '\n' | sed "/^$/d; s|^|$root/$2/|" | tr '\n' ' '
+}
+readers="$(sources_of MOX_RULES_SOURCES game) $(sources_of MOX_COMMON_SOURCES common)"
 declare -A sources=(
   [coordinates]="$readers"
   [players]="$readers"
-  [win1252]="$root/platform/win1252.cpp"
-  [client_message]="$root/server/client_message.cpp $root/server/player_name.cpp
-                    $root/server/server_message.cpp $root/server/room.cpp $root/game/move_plan.cpp
-                    $readers $root/platform/win1252.cpp"
+  [win1252]="$root/common/win1252.cpp"
+  [client_message]="$readers $root/server/client_message.cpp $root/server/server_message.cpp
+                    $root/server/room.cpp"
 )
 
 status=0

@@ -46,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (unsigned char byte : input)
         leads += !isContinuation(byte);
 
-    std::string bytes = winlayer::utf8ToWin1252(input);
+    std::string bytes = utf8ToWin1252(input);
     // Every character start gives one byte; a stray continuation byte gives one '?' at most.
     require(bytes.size() >= leads);
     require(bytes.size() <= input.size());
@@ -66,10 +66,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         require(c == '?' || asciiIn[c] == asciiOut[c]);
 
     // The way back gives UTF-8 that converts to the same bytes again.
-    require(winlayer::utf8ToWin1252(winlayer::win1252ToUtf8(bytes)) == bytes);
+    require(utf8ToWin1252(win1252ToUtf8(bytes)) == bytes);
 
     // Any Windows-1252 bytes survive UTF-8 and back unchanged.
     const std::string& raw = input;
-    require(winlayer::utf8ToWin1252(winlayer::win1252ToUtf8(raw)) == raw);
+    require(utf8ToWin1252(win1252ToUtf8(raw)) == raw);
     return 0;
 }

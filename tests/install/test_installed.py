@@ -364,10 +364,25 @@ class Installed(unittest.TestCase):
             return {"expected": "HOME ist kein absoluter Pfad (player)", "cwd": os.path.join(home, "work"),
                     "env": {"HOME": "player", "CDPATH": os.path.join(home, "elsewhere")}}
 
+        def a_link_of_another_user_in_a_shared_folder(home, folder):
+            # XDG_DATA_HOME is a link in a sticky folder open to all, which points into the
+            # player's home: its owner could swap it between the checks and the start.
+            shared = tempfile.mkdtemp(dir=self.root, prefix="shared-")
+            os.chmod(shared, 0o1777)
+            link = os.path.join(shared, "spiele")
+            os.makedirs(os.path.join(home, "spiele"))
+            os.symlink(os.path.join(home, "spiele"), link)
+            if os.geteuid() == 0:
+                os.lchown(link, pwd.getpwnam("daemon").pw_uid, -1)
+            hand_over(home)
+            return {"expected": f"{link} gehört einem anderen Benutzer (daemon)", "root": True,
+                    "env": {"XDG_DATA_HOME": link}}
+
         with open(os.path.join(self.root, "root-only"), "wb"):
             pass
         for prepare in (read_only_home, a_file_for_the_folder, a_log_of_another_user,
-                        names_linked_to_another_users_file, a_relative_home_with_cdpath):
+                        names_linked_to_another_users_file, a_relative_home_with_cdpath,
+                        a_link_of_another_user_in_a_shared_folder):
             with self.subTest(prepare.__name__):
                 home = self.fresh_home()
                 folder = os.path.join(home, ".local", "share", "mox")

@@ -492,13 +492,76 @@ class Launcher(unittest.TestCase):
 
     # Failures where the player looks, the launcher's stale files, its streams and signals.
 
+    def text_bands(self, shot):
+        """The lines of text in an error box, as (first row, last row, rightmost inked column):
+        bands of rows with dark pixels right of the icon and above the OK button (the layer's
+        12-pixel margins, 32-pixel icon and 23-pixel button)."""
+        bands = []
+        for y in range(shot.height - 12 - 23 - 12):
+            inked = [x for x in range(12 + 32 + 12, shot.width - 12) if sum(shot.pixel(x, y)) < 200]
+            if not inked:
+                continue
+            if bands and bands[-1][1] == y - 1:
+                bands[-1] = (bands[-1][0], y, max(bands[-1][2], inked[-1]))
+            else:
+                bands.append((y, y, inked[-1]))
+        return bands
+
     def text_lines(self, shot):
-        """The lines of text in an error box: bands of rows with dark pixels right of the
-        icon and above the OK button (the layer's 12-pixel margins, 32-pixel icon and 23-pixel
-        button)."""
-        inked = [y for y in range(shot.height - 12 - 23 - 12)
-                 if any(sum(shot.pixel(x, y)) < 200 for x in range(12 + 32 + 12, shot.width - 12))]
-        return sum(1 for i, y in enumerate(inked) if i == 0 or inked[i - 1] != y - 1)
+        return len(self.text_bands(shot))
+
+    def test_the_error_box_shows_its_text_as_text_and_stays_on_the_screen(self):
+        """A line with "@" shows whole (FLTK's labels read it as a symbol); a line of 4 KB is
+        wrapped and cut to the screen, and the box with its OK button stays on it."""
+        long_line = "Bild /home/anna@example/gfx/map.JPG fehlt, der Ordner /home/anna@example ist leer"
+        cases = {"an @": long_line, "4 KB": "x" * 2000 + " " + "y" * 2095}
+        for case, line in cases.items():
+            with self.subTest(case=case):
+                self.fresh_folder()
+                game = os.path.join(self.folder, "data", "MOX.exe")
+                with open(game, "w") as f:
+                    f.write('#!/bin/sh\necho "%s" >&$MOX_START_PIPE\nexit 1\n' % line)
+                self.start()
+                self.type_names("Anna", "Bert")
+                self.click("start")
+                box = self.find_window("^Fehler$")
+                x, y, w, h = self.geometry(box)
+                self.assertTrue(0 <= x and x + w <= 1024 and 0 <= y and y + h <= 768, (x, y, w, h))
+                bands = self.text_bands(xharness.screenshot(DISPLAY, box))
+                if case == "an @":
+                    # The heading, then the whole line, which is the longer one.
+                    self.assertEqual(len(bands), 2, bands)
+                    self.assertGreater(bands[1][2], bands[0][2] + 100, bands)
+                else:
+                    self.assertGreater(len(bands), 10, bands)
+                xdotool("mousemove", "--window", box, 5, 5)
+                xdotool("key", "Return")
+                xdotool("mousemove", "--window", self.window, 3, 3)
+                self.assert_running()
+
+    def test_a_large_scale_grows_the_dialog_only_as_far_as_the_screen(self):
+        """GDK_SCALE=2 on a 640 x 480 screen and 8 on 1280 x 1024: the dialog grows as far as it
+        fits, as the game's window does, and "Verlassen" is there to be clicked."""
+        global DISPLAY
+        for screen, gdk_scale in (("640x480", 2), ("1280x1024", 8)):
+            with self.subTest(screen=screen, GDK_SCALE=gdk_scale):
+                width, height = map(int, screen.split("x"))
+                server = xharness.Xvfb(screen + "x24")
+                shown, DISPLAY = DISPLAY, server.start()
+                try:
+                    self.fresh_folder()
+                    window = self.start(extra_env={"GDK_SCALE": str(gdk_scale)})
+                    scale = min(gdk_scale, width / (250 * 1.5), height / (130 * 1.625))
+                    x, y, w, h = self.geometry(window)
+                    self.assertLessEqual(abs(w - pixels(250, True, scale)), 1, (w, scale))
+                    self.assertLessEqual(abs(h - pixels(130, False, scale)), 1, (h, scale))
+                    self.assertTrue(0 <= x and x + w <= width and 0 <= y and y + h <= height, (x, y, w, h))
+                    self.click("quit", rects=controls(scale))
+                    self.wait_end()
+                finally:
+                    self.tearDown()
+                    DISPLAY = shown
+                    server.stop()
 
     def real_game(self):
         """The real game in place of the stand-in."""

@@ -2,6 +2,8 @@
 // button's rule, the bytes of data/player.dat, the game start and the failure paths.
 #include <gtest/gtest.h>
 
+#include <FL/Fl_Input.H>
+
 #include <dirent.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -22,10 +24,9 @@
 
 #include "LauncherDlg.h"
 #include "PlayerFile.h"
-#include "ProcessSetup.h"
 #include "peer.h"
+#include "process_setup.h"
 #include "resource.h"
-#include "test_hooks.h"
 #include "win1252.h"
 
 namespace {
@@ -38,11 +39,17 @@ struct ShownBox {
 
 std::vector<ShownBox> shownBoxes;
 
-int recordBox(const CString& text, const CString& caption, UINT type)
+}  // namespace
+
+// The boxes are recorded rather than shown: this definition takes the place of the layer's
+// (message_box.cpp), which the linker then leaves out of its library.
+int CWnd::MessageBox(LPCTSTR text, LPCTSTR caption, UINT type)
 {
-    shownBoxes.push_back({text.bytes(), caption.bytes(), type});
+    shownBoxes.push_back({text, caption, type});
     return IDOK;
 }
+
+namespace {
 
 std::string readFile(const std::string& path)
 {
@@ -103,12 +110,10 @@ protected:
         m_previous = ::getcwd(nullptr, 0);
         ASSERT_EQ(::chdir(m_folder.c_str()), 0);
         shownBoxes.clear();
-        winlayer::setMessageBoxHook(recordBox);
     }
 
     void TearDown() override
     {
-        winlayer::setMessageBoxHook(nullptr);
         EXPECT_EQ(::chdir(m_previous), 0);
         std::free(m_previous);
         EXPECT_EQ(std::system(("chmod -R u+w " + m_folder + " && rm -rf " + m_folder).c_str()), 0);
@@ -125,10 +130,20 @@ protected:
     char* m_previous = nullptr;
 };
 
+// Replaces an edit control's text as typing or pasting `utf8` would, with the same
+// notification.
+void typeInto(CWnd* edit, const char* utf8)
+{
+    auto* input = static_cast<Fl_Input*>(edit->m_hWnd->widget);
+    input->value(utf8);
+    input->position(input->size());
+    input->do_callback();
+}
+
 void typeNames(CLauncherDlg& dlg, const char* first, const char* second)
 {
-    winlayer::simulateTyping(dlg.GetDlgItem(IDC_PLAYER1_NAME), first);
-    winlayer::simulateTyping(dlg.GetDlgItem(IDC_PLAYER2_NAME), second);
+    typeInto(dlg.GetDlgItem(IDC_PLAYER1_NAME), first);
+    typeInto(dlg.GetDlgItem(IDC_PLAYER2_NAME), second);
 }
 
 void clickStart(CLauncherDlg& dlg)
@@ -190,9 +205,9 @@ TEST_F(LauncherDialog, ClearingEitherFieldDisablesStartAgain)
         ASSERT_TRUE(dlg.Create(IDD_LAUNCHER));
         typeNames(dlg, "Anna", "Bert");
         ASSERT_TRUE(dlg.GetDlgItem(IDC_START_GAME)->IsWindowEnabled());
-        winlayer::simulateTyping(dlg.GetDlgItem(cleared), "");
+        typeInto(dlg.GetDlgItem(cleared), "");
         EXPECT_FALSE(dlg.GetDlgItem(IDC_START_GAME)->IsWindowEnabled()) << cleared;
-        winlayer::simulateTyping(dlg.GetDlgItem(cleared), "X");
+        typeInto(dlg.GetDlgItem(cleared), "X");
         EXPECT_TRUE(dlg.GetDlgItem(IDC_START_GAME)->IsWindowEnabled()) << cleared;
     }
 }
@@ -290,7 +305,7 @@ TEST_F(LauncherDialog, AFailedWriteKeepsTheOldFileAndStartsNothing)
     writeFile("data/player.dat", "alt\r\nalter", 0644);
     const pid_t child = ::fork();
     if (child == 0) {
-        PrepareLauncherProcess();  // as the launcher does first: SIGXFSZ ends nothing
+        prepareProcess();  // as the launcher does first: SIGXFSZ ends nothing
         const rlimit limit = {6, 6};
         if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
             ::_exit(2);
@@ -441,7 +456,7 @@ TEST_F(LauncherDialog, AGameThatCannotStartIsReportedAndTheDialogStays)
         EXPECT_NE(shownBoxes[0].text.find("data/MOX.exe konnte nicht gestartet werden: "), std::string::npos);
         EXPECT_NE(shownBoxes[0].text.find(c.cause), std::string::npos) << shownBoxes[0].text << " / " << c.cause;
         EXPECT_EQ(shownBoxes[0].type, MB_OK | MB_ICONERROR);
-        EXPECT_EQ(errors, "MOX_Start: " + winlayer::win1252ToUtf8(shownBoxes[0].text) + "\n");
+        EXPECT_EQ(errors, "MOX_Start: " + win1252ToUtf8(shownBoxes[0].text) + "\n");
         EXPECT_TRUE(dlg.GameStartFailed());
         EXPECT_TRUE(nothingStarted()) << "a failed start leaves no child behind";
         CString name;
@@ -500,6 +515,9 @@ TEST_F(LauncherDialog, AGameThatEndsBeforeItsWindowIsReportedWithItsOwnLines)
         {"a signal, no line", script("kill -SEGV $$\n"),
          heading + ": durch Signal 11 beendet (Segmentation fault)"},
         {"exit 3, no line", script("exit 3\n"), heading + ": mit Code 3 beendet"},
+        {"exit 1, a child left holding the pipe",
+         script("sleep 30 </dev/null >/dev/null 2>&1 &\necho $! > sleeper.pid\nexit 1\n"),
+         heading + ": mit Code 1 beendet"},
         {"a line, then its window",
          script("echo 'nur ein Hinweis' >&$MOX_START_PIPE\nprintf '\\006' >&$MOX_START_PIPE\nexec sleep 30 3>&-\n"),
          ""},
@@ -525,11 +543,11 @@ TEST_F(LauncherDialog, AGameThatEndsBeforeItsWindowIsReportedWithItsOwnLines)
         const std::time_t waited = std::time(nullptr) - clicked;
         const std::string errors = ::testing::internal::GetCapturedStderr();
         EXPECT_EQ(dlg.GameStartFailed(), !c.box.empty());
+        // Told by the game's word that its window shows, or by its end, not by the launcher's
+        // bound of ten seconds for a game that never says.
+        EXPECT_LT(waited, 5);
         if (c.box.empty()) {
             EXPECT_TRUE(shownBoxes.empty()) << shownBoxes[0].text;
-            // Ended on the game's word that its window shows, not on the launcher's bound of
-            // ten seconds for a game that never says.
-            EXPECT_LT(waited, 5);
             EXPECT_EQ(runningChildren().size(), 1u) << "the game shows its window and runs on";
         } else {
             ASSERT_EQ(shownBoxes.size(), 1u);
@@ -543,12 +561,15 @@ TEST_F(LauncherDialog, AGameThatEndsBeforeItsWindowIsReportedWithItsOwnLines)
             if (lineEnd != std::string::npos)
                 EXPECT_NE(errors.find(text.substr(lineEnd + 1) + "\n"), std::string::npos) << errors;
             else
-                EXPECT_EQ(errors, "MOX_Start: " + winlayer::win1252ToUtf8(text) + "\n");
+                EXPECT_EQ(errors, "MOX_Start: " + win1252ToUtf8(text) + "\n");
         }
         for (pid_t game : runningChildren()) {
             ::kill(game, SIGKILL);
             ::waitpid(game, nullptr, 0);
         }
+        if (std::ifstream sleeper{"sleeper.pid"}; sleeper)
+            for (pid_t pid; sleeper >> pid;)
+                ::kill(pid, SIGKILL);
     }
     ::unsetenv("SDL_VIDEODRIVER");
 }

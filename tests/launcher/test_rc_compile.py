@@ -33,14 +33,6 @@ BEGIN
     IDS_ENTRY       "Inf&o \xfcber"
     SC_CLOSE        "&Schlie\xdfen"
 END
-1 VERSIONINFO
- FILEVERSION 1,0,0,1
-BEGIN
-    BLOCK "StringFileInfo"
-    BEGIN
-        VALUE "FileVersion", "1.0.0.1"
-    END
-END
 '''
 
 
@@ -111,7 +103,7 @@ class RcCompile(unittest.TestCase):
                      '{ControlKind::Button, "Los", 1005, {81, 109, 60, 14}, 0x08010000u}',
                      '{ControlKind::Button, "OK", 1, {60, 40, 50, 14}, 0x00010000u}',
                      '{ControlKind::Text, "Name:", -1, {7, 55, 58, 10}, 0x00000000u}',
-                     '{102, {0, 0, 250, 130}, "MOX", "Titel \\374", 8, dialog102Controls, 4}',
+                     '{102, {0, 0, 250, 130}, "MOX", "Titel \\374", 8, {1.5, 1.625}, dialog102Controls, 4}',
                      '{101, "Inf&o \\374ber"}', '{61536, "&Schlie\\337en"}']:
             self.assertIn(line, text)
 

@@ -12,9 +12,6 @@
 
 namespace {
 
-using winlayer::utf8ToWin1252;
-using winlayer::win1252ToUtf8;
-
 TEST(Win1252, ConvertsFromUtf8)
 {
     struct Case {

@@ -2,6 +2,7 @@
 // through a room and through the game's own turn, on the real board, field by field.
 #include "board_data.h"
 #include "board_files.h"
+#include "piece_placement.h"
 #include "room.h"
 #include "sdl_fixture.h"
 #include "turn.h"

@@ -2,7 +2,6 @@
 // against the room, answered, and never changing it when refused.
 #include "lobby_fixture.h"
 
-#include "player_name.h"
 
 namespace {
 
@@ -52,21 +51,6 @@ TEST_F(LobbyTest, AWishForAnUnknownRoomIsAnsweredUnknown)
         EXPECT_EQ(a.last(), R"({"t":"error","code":"unknown"})") << wish;
     }
     EXPECT_EQ(lobby->size(), 0u);
-}
-
-TEST(PlayerName, IsMadeAsTheLauncherMakesIt)
-{
-    struct Case { std::string typed, bytes; } cases[] = {
-        {"Anna", "Anna"},
-        {"Zo\xc3\xab \xe2\x98\x83", "Zo\xeb ?"},          // ë kept as 0xEB, the snowman '?'
-        {"\xe2\x82\xac uro", "\x80 uro"},                  // the euro sign is 0x80
-        {"An\r\nna\n", "Anna"},                            // line ends removed
-        {"\xff\xfe", "??"},                                // malformed UTF-8
-        {std::string(70, 'x'), std::string(64, 'x')},      // bounded
-        {std::string(63, 'x') + "\xc3\xa4", std::string(63, 'x') + "\xe4"},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(playerName(c.typed), c.bytes) << c.typed;
 }
 
 TEST_F(LobbyTest, NamesAreSentBackAsTheUtf8OfTheirBytesAndAnEmptyOneIsRefused)

@@ -2,6 +2,7 @@
 // and what a failure leaves in the console, the log and the lists.
 #include "board_data.h"
 #include "board_queries.h"
+#include "piece_placement.h"
 #include "data_file.h"
 #include "log_file.h"
 #include "player.h"

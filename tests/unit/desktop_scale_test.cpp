@@ -22,6 +22,7 @@ TEST(DesktopScale, FollowsGdkScaleThenXftDpi)
         {"1.5", "Xft.dpi:\t192\n", 2.0},            // GTK takes whole factors only
         {"0", nullptr, 1.0},
         {"two", nullptr, 1.0},
+        {"2x", "Xft.dpi:\t96\n", 1.0},            // a number with more after it is none
         {"-3", nullptr, 1.0},
     };
     for (const Case& c : cases)
@@ -39,5 +40,18 @@ TEST(DesktopScale, WholeFactorFitsTheScreen)
     };
     for (const Case& c : cases)
         EXPECT_EQ(wholeScale(c.scale, 800, 600, c.screenWidth, c.screenHeight), c.factor)
+            << c.scale << " on " << c.screenWidth << "x" << c.screenHeight;
+}
+
+// The launcher's dialog, 375 x 211.25 pixels at 96 dpi, grows as far as the screen has room.
+TEST(DesktopScale, FittedScaleKeepsTheWindowOnTheScreen)
+{
+    struct Case { double scale; int screenWidth, screenHeight; double fitted; };
+    const Case cases[] = {
+        {2.0, 640, 480, 640 / 375.0}, {8.0, 1280, 1024, 1280 / 375.0}, {8.0, 1024, 300, 300 / 211.25},
+        {1.5, 1920, 1080, 1.5}, {2.0, 0, 0, 2.0}, {2.0, 320, 200, 1.0},
+    };
+    for (const Case& c : cases)
+        EXPECT_DOUBLE_EQ(fittedScale(c.scale, 375, 211.25, c.screenWidth, c.screenHeight), c.fitted)
             << c.scale << " on " << c.screenWidth << "x" << c.screenHeight;
 }

@@ -1,7 +1,7 @@
 // The loop: events of a pass, the end menu, a new game, and the frame and winner overlay.
 #include "board_data.h"
 #include "board_queries.h"
-#include "drain_clicks.h"
+#include "drop_events.h"
 #include "frames.h"
 #include "game_loop.h"
 #include "sdl_fixture.h"
@@ -179,7 +179,7 @@ TEST_F(Loop, APieceWhoseInitialHasNoGlyphShowsTheQuestionMark)
     EXPECT_EQ(game.state.player2.letter, 1);
 }
 
-TEST_F(Loop, DrainClicksDropsEverythingAndCountsLeftPresses)
+TEST_F(Loop, DropPendingEventsDropsEverythingAndCountsLeftPresses)
 {
     pushClick(1, 1);
     pushClick(2, 2);
@@ -188,7 +188,7 @@ TEST_F(Loop, DrainClicksDropsEverythingAndCountsLeftPresses)
     pushQuit();
     pushClick(4, 4);
     testing::internal::CaptureStdout();
-    drainClicks();
+    dropPendingEvents();
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "MAUSKLICK\nMAUSKLICK\nMAUSKLICK\n");
     EXPECT_TRUE(queueIsEmpty());
 }

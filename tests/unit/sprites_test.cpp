@@ -1,5 +1,7 @@
 // The drawing operations: which sheet cell lands where, clipping, the colour key, and the
 // loaders' failures.
+#include "picture_loading.h"
+#include "shrunk_glyphs.h"
 #include "sprites.h"
 #include "sdl_fixture.h"
 

@@ -11,18 +11,6 @@
 
 namespace {
 
-// Seeds the generator so that its first roll gives the face.
-void seedRolling(int face)
-{
-    for (unsigned seed = 1;; ++seed) {
-        std::srand(seed);
-        if (std::rand() % 6 + 1 == face) {
-            std::srand(seed);
-            return;
-        }
-    }
-}
-
 std::string repeat(const std::string& line, int times)
 {
     std::string lines;
@@ -78,9 +66,8 @@ TEST_F(Turn, ARollPlaysTheAnimationReportsTheResultAndMovesThePlayerWhoseTurnItI
     // The rolling rows: player 1's red, player 2's green; the last frame shows the die at 590.
     fillRect(s.pictures.dieAnimSheet, 0, 0, 1500, 77, rgb(255, 0, 0));
     fillRect(s.pictures.dieAnimSheet, 0, 77, 1500, 77, rgb(0, 255, 0));
-    seedRolling(3);
     testing::internal::CaptureStdout();
-    rollAndMove(s);
+    rollAndMove(s, 3);
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               "wuerfeln...\nEs wurde eine 3 gewuerfelt\nPlayer 2 auf 7: 107, 207\n");
     EXPECT_EQ(TestGame::pausedMs, 1100u);
@@ -103,7 +90,7 @@ TEST_F(Turn, PlayersAlternateStartingWithPlayerOne)
         int mover = roll % 2 == 1 ? 1 : 2;
         EXPECT_EQ(s.turn.nextMover(), mover);
         testing::internal::CaptureStdout();
-        rollAndMove(s);
+        rollAndMove(s, std::rand() % 6 + 1);
         testing::internal::GetCapturedStdout();
         expectedField[mover] += s.dieValue;
         EXPECT_EQ(s.turn.rollCount, roll);
@@ -248,9 +235,8 @@ TEST_F(Turn, EventsDuringTheRollAreDroppedOnABoardWithoutMarkedFields)
     // No red or blue field, so only the roll itself can drop what arrives.
     useFields({}, {});
     game.state.pause = pushEventsDuringAPause;
-    seedRolling(4);
     testing::internal::CaptureStdout();
-    rollAndMove(game.state);
+    rollAndMove(game.state, 4);
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               "wuerfeln...\n" + repeat("MAUSKLICK\n", 60) +
                   "Es wurde eine 4 gewuerfelt\nPlayer 1 auf 4: 104, 204\n");

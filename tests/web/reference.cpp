@@ -90,7 +90,7 @@ int main(int argc, char** argv)
     if (mode == "frame" && argc >= 4)
         return frame(argv[2], argv[3], argc - 4, argv + 4);
     if (mode == "players" && argc == 5)
-        return writePlayerFile(argv[2], winlayer::utf8ToWin1252(argv[3]),
-                               winlayer::utf8ToWin1252(argv[4])) ? 0 : 1;
+        return writePlayerFile(argv[2], utf8ToWin1252(argv[3]),
+                               utf8ToWin1252(argv[4])) ? 0 : 1;
     return usage();
 }

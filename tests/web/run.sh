@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# The browser tests: builds the site (scripts/web.sh --no-serve), serves it with Python's
-# http.server on a free local port and drives it in Debian's Chromium through playwright-core
-# (never a browser download). The native build folder (default build/) supplies the
+# The browser tests: builds the site and the online server (scripts/web.sh --no-serve), serves
+# the site with Python's http.server on a free local port, as a static host would, and drives
+# it in Debian's Chromium through playwright-core (never a browser download); the online tests
+# start the server themselves. The native build folder (default build/) supplies the
 # reference frames and player files. Usage: tests/web/run.sh [NATIVE_BUILD_DIR]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -30,4 +31,6 @@ MOX_SITE_URL="http://127.0.0.1:$port/" \
 MOX_WEB_REFERENCE="$native/tests/web/web_reference" \
 MOX_GAME_FOLDER="$native/game" \
 MOX_SITE_FOLDER="$MOX_ROOT/build-web/site" \
-  node --test "$here/site.test.mjs"
+MOX_SERVER="$MOX_ROOT/build/server/mox-server" \
+MOX_ROOT="$MOX_ROOT" \
+  node --test "$here/site.test.mjs" "$here/fit.test.mjs" "$here/load.test.mjs" "$here/online.test.mjs"

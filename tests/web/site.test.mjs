@@ -1,117 +1,19 @@
 // The browser build in Debian's Chromium: the launcher page, the game against the native
 // game's frames, input on a scaled board, the files in browser storage and the offline start.
 // Run by run.sh, which serves the site and passes its address and the native reference tool.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { mkdtempSync, readFileSync, rmSync, cpSync } from 'node:fs';
-import { gzipSync } from 'node:zlib';
+import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
-import { chromium } from 'playwright-core';
+import {
+  SITE, SEEDED, ROLL_AND_EFFECTS_MS, DIE_BUTTON, NEW_GAME, openPage, lines, waitForLine, startGame,
+  boardPixels, nativeFrame, assertSameFrame, diceSoFar, boardPoint, clickBoard,
+} from './common.mjs';
 
-const SITE = process.env.MOX_SITE_URL;
 const REFERENCE = process.env.MOX_WEB_REFERENCE;  // the native web_reference tool
-const GAME_FOLDER = process.env.MOX_GAME_FOLDER;  // the native staged game folder
 const SITE_FOLDER = process.env.MOX_SITE_FOLDER;
-// 2026-01-01 00:00:06 UTC: with this time as the seed the first game has a blue field
-// (player 1's first roll), a red field, and player 1 winning after seven rolls.
-const SEEDED = Date.UTC(2026, 0, 1, 0, 0, 6);
-const ROLL_AND_EFFECTS_MS = 4000;  // a roll 1.1 s, a field effect 2.7 s
-const DIE_BUTTON = { x: 635, y: 198, w: 94, h: 88 };  // game/board_layout.h
-const NEW_GAME = { x: 339, y: 459 };
-
-let browser;
-before(async () => {
-  browser = await chromium.launch({
-    executablePath: '/usr/bin/chromium',
-    args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
-           '--disable-background-networking', '--disable-component-update', '--disable-sync'],
-  });
-});
-after(async () => browser && browser.close());
-
-async function openPage(options = {}) {
-  const context = await browser.newContext({ viewport: { width: 1280, height: 800 }, ...options });
-  const page = await context.newPage();
-  page.on('pageerror', (e) => console.error('page error:', e.message));
-  return { context, page };
-}
-
-function lines(page) {
-  return page.locator('[role="log"]').innerText().then((t) => t.split('\n').filter(Boolean));
-}
-
-async function waitForLine(page, text, count = 1) {
-  await page.waitForFunction(([t, n]) =>
-    [...document.querySelectorAll('[role="log"] > div')].filter((d) => d.textContent === t).length >= n,
-    [text, count], { timeout: 20000 });
-}
-
-async function startGame(page, first = 'Anna', second = 'Bert') {
-  await page.getByLabel('Name - Spieler 1:').fill(first);
-  await page.getByLabel('Name - Spieler 2:').fill(second);
-  const games = await page.evaluate(() => window.mox.games);
-  await page.getByRole('button', { name: 'Spiel starten' }).click();
-  await page.waitForFunction((before) => window.mox.games > before, games);
-  await waitForLine(page, 'Start');
-  await page.waitForFunction(() => window.mox.frames > 0);
-}
-
-// The board's pixels as RGB, whatever size the page shows it at.
-async function boardPixels(page) {
-  const base64 = await page.evaluate(() => {
-    const canvas = document.querySelector('#board canvas');
-    const rgba = canvas.getContext('2d').getImageData(0, 0, 800, 600).data;
-    let text = '';
-    for (let i = 0; i < rgba.length; i += 4) text += String.fromCharCode(rgba[i], rgba[i + 1], rgba[i + 2]);
-    return btoa(text);
-  });
-  return Buffer.from(base64, 'base64');
-}
-
-// The native game's frame after the same die results, for the same names.
-function nativeFrame(names, dice) {
-  const folder = mkdtempSync(path.join(tmpdir(), 'mox-web-'));
-  try {
-    cpSync(GAME_FOLDER, folder, { recursive: true, dereference: true });
-    execFileSync(REFERENCE, ['players', path.join(folder, 'data/player.dat'), ...names]);
-    execFileSync(REFERENCE, ['frame', folder, path.join(folder, 'frame.rgb'), ...dice.map(String)],
-                 { stdio: 'ignore' });
-    return readFileSync(path.join(folder, 'frame.rgb'));
-  } finally {
-    rmSync(folder, { recursive: true, force: true });
-  }
-}
-
-function assertSameFrame(actual, expected, what) {
-  assert.equal(actual.length, expected.length);
-  let differing = 0;
-  for (let i = 0; i < actual.length; i += 3) {
-    if (actual[i] !== expected[i] || actual[i + 1] !== expected[i + 1] || actual[i + 2] !== expected[i + 2]) differing++;
-  }
-  assert.equal(differing, 0, `${what}: ${differing} pixels differ from the native frame`);
-}
-
-async function diceSoFar(page) {
-  return (await lines(page)).map((l) => /^Es wurde eine (\d) gewuerfelt$/.exec(l)).filter(Boolean).map((m) => Number(m[1]));
-}
-
-// Where a board pixel is seen on the page: the middle of its scaled square, inside any
-// border the canvas may have.
-async function boardPoint(page, x, y) {
-  const shown = await page.locator('#board canvas').evaluate((canvas) => {
-    const box = canvas.getBoundingClientRect();
-    return { x: box.left + canvas.clientLeft, y: box.top + canvas.clientTop,
-             width: canvas.clientWidth, height: canvas.clientHeight };
-  });
-  return { x: shown.x + (x + 0.5) * shown.width / 800, y: shown.y + (y + 0.5) * shown.height / 600 };
-}
-
-async function clickBoard(page, x, y) {
-  const p = await boardPoint(page, x, y);
-  await page.mouse.click(p.x, p.y);
-}
 
 test('the dialog: Spiel starten enabled exactly while both names hold a character, Enter starts nothing, the about box', async () => {
   const { context, page } = await openPage();
@@ -153,6 +55,30 @@ test('data/player.dat holds the bytes the native launcher writes for the same na
     await page.locator('#board canvas').press('Escape');
     await page.getByRole('button', { name: 'Spiel starten' }).waitFor();
   }
+  await context.close();
+});
+
+test('a player file that cannot be written is reported over the dialog and starts no game', async () => {
+  const { context, page } = await openPage();
+  await page.goto(SITE);
+  // A folder in the file's place: the new file is written beside it but cannot be renamed onto it.
+  await page.evaluate(async () => {
+    const module = await window.mox.nextGame();
+    module.FS.mkdir(module.gameFolder + '/data/player.dat');
+  });
+  await page.getByLabel('Name - Spieler 1:').fill('Anna');
+  await page.getByLabel('Name - Spieler 2:').fill('Bert');
+  await page.getByRole('button', { name: 'Spiel starten' }).click();
+  const failure = page.getByRole('dialog', { name: 'Fehler' });
+  await assert.doesNotReject(failure.getByText('Fehler beim Erstellen der Spieler').waitFor());
+  await page.waitForTimeout(500);
+  assert.equal(await page.evaluate(() => window.mox.games), 0);
+  assert.deepEqual(await lines(page), []);
+  assert.equal(await page.locator('#board').isVisible(), false);
+  assert.deepEqual(await page.evaluate(async () => {
+    const module = await window.mox.nextGame();
+    return module.FS.readdir(module.gameFolder + '/data').filter((name) => name.startsWith('player.dat'));
+  }), ['player.dat'], 'no temporary file is left beside it');
   await context.close();
 });
 
@@ -273,11 +199,4 @@ test('the site installs as an app, and a second visit without a network starts t
   await startGame(page);
   assert.ok((await lines(page)).includes('map.JPG geladen'));
   await context.close();
-});
-
-test('everything the first frame needs stays under 600 KB gzipped', () => {
-  const files = ['index.html', 'page.css', 'page.js', 'mox.js', 'mox.wasm', 'mox.data', 'background.png',
-                 'mox-48.png', 'manifest.webmanifest', 'sw.js'];
-  const total = files.reduce((sum, name) => sum + gzipSync(readFileSync(path.join(SITE_FOLDER, name)), { level: 9 }).length, 0);
-  assert.ok(total < 600 * 1024, `${Math.round(total / 1024)} KB`);
 });

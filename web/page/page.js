@@ -20,6 +20,8 @@
   const status = (window.mox = { games: 0, frames: 0, firstFrameAt: null, running: false, exitCode: null });
 
   let next = null;  // the module of the next game, loading while the dialog is shown
+  // What online.js uses: the game started with a room's names, the dialog's start taken over.
+  const page = (window.moxPage = { runGame, fail, updateStart, takeStart: null });
 
   function say(line, kind) {
     const row = document.createElement('div');
@@ -28,6 +30,7 @@
     if (kind) row.className = kind;
     transcript.appendChild(row);
     transcript.scrollTop = transcript.scrollHeight;
+    if (!kind) window.MoxNarration.hear(line);
   }
 
   function prepareGame() {
@@ -35,22 +38,22 @@
     canvas.width = 800;
     canvas.height = 600;
     canvas.tabIndex = 0;
+    canvas.setAttribute('role', 'application');
     canvas.setAttribute('aria-label', 'Spielbrett');
     // The emulation cancels the mouse press, so the canvas would never get the keyboard.
     canvas.addEventListener('pointerdown', () => canvas.focus());
-    const module = createMox({
+    // Loaded by the page's loader (loading.js), which also tells what fails on the way.
+    const module = moxLoader.createGame({
       canvas: canvas,
       keyboardListeningElement: canvas,
       noInitialRun: true,
-      instantiateWasm: (imports, receive) => {
-        window.moxCompiled.then((compiled) => WebAssembly.instantiate(compiled, imports))
-          .then((instance) => receive(instance));
-        return {};
-      },
       print: (line) => say(line),
       printErr: (line) => say(line, 'error'),
       onFrame: () => {
-        if (status.frames++ === 0) status.firstFrameAt = performance.now();
+        if (status.frames++ === 0) {
+          status.firstFrameAt = performance.now();
+          moxLoader.end();
+        }
       },
       onExit: (code) => gameEnded(canvas, code),
     });
@@ -75,29 +78,54 @@
   }
 
   function fail(message) {
-    $('failure-text').textContent = message;
-    $('failure').showModal();
+    moxLoader.end();
+    moxLoader.tell(message);
   }
 
   async function startGame() {
     if (!namesEntered() || status.running) return;
+    // In an online room the room starts the game; online.js lets the friend join it.
+    if (page.takeStart && page.takeStart()) return;
+    await runGame(name1.value, name2.value);
+  }
+
+  // Starts a game with two names; a room (online.js) is told before main runs and when the
+  // game has ended.
+  async function runGame(first, second, room) {
+    if (status.running) return;
     status.running = true;
+    moxLoader.begin();
     const { canvas, module: pending } = next;
     let module;
     try {
       module = await pending;
     } catch (error) {
       // The game's files could not be loaded (offline before the first whole visit, say);
-      // a fresh attempt is made for the next click.
+      // the next click tries again.
       status.running = false;
-      prepareGame();
-      fail('Das Spiel konnte nicht geladen werden: ' + error);
+      fail(error.message);
       return;
     }
     module.FS.chdir(module.gameFolder);
     // Async: the file's fsync waits for the browser's storage.
-    const written = await module.ccall('moxWritePlayerFile', 'number', ['string', 'string', 'string'],
-                                       ['data/player.dat', name1.value, name2.value], { async: true });
+    // As UTF-8 bytes with their length: a NUL or a lone surrogate must not end or eat a name.
+    const bytes = (name) => new TextEncoder().encode(name.slice(0, name1.maxLength));
+    const [first8, second8] = [bytes(first), bytes(second)];
+    let written;
+    try {
+      written = await module.ccall('moxWritePlayerFile', 'number',
+                                   ['string', 'array', 'number', 'array', 'number'],
+                                   ['data/player.dat', first8, first8.length, second8, second8.length],
+                                   { async: true });
+    } catch (error) {
+      // A fault inside the module (its memory overrun, say) leaves it spent: the next click
+      // gets a fresh one.
+      status.running = false;
+      prepareGame();
+      fail('Die Namen konnten nicht gespeichert werden (' + error.message + '). Bitte andere, kürzere ' +
+           'Namen eingeben und noch einmal auf „Spiel starten“ klicken.');
+      return;
+    }
     if (!written) {
       status.running = false;
       fail('Fehler beim Erstellen der Spieler');
@@ -110,19 +138,25 @@
     status.frames = 0;
     status.firstFrameAt = null;
     status.exitCode = null;
+    window.MoxNarration.begin(name1.value, name2.value);
     board.replaceChildren(canvas);
     showOnly(board);
     canvas.focus();
+    moxLoader.tellNotices();
     status.module = module;
+    status.room = room || null;
     status.games++;
+    if (room) room.prepare(module);
     module.callMain([]);
   }
 
   function gameEnded(canvas, code) {
+    if (status.room) status.room.ended(code);
     status.module.saveGameFolder(() => {
       status.exitCode = code;
       status.running = false;
       canvas.remove();
+      window.MoxNarration.end();
       prepareGame();
       showOnly(launcher);
       updateStart();
@@ -187,7 +221,25 @@
     navigator.serviceWorker.register('sw.js').catch(() => {});
   }
 
+  // The names of the last game, from data/player.dat in the browser's storage, for a dialog
+  // nobody has typed into yet.
+  function offerSavedNames(module) {
+    let saved;
+    try {
+      saved = module.FS.readFile(module.gameFolder + '/data/player.dat');
+    } catch (error) {
+      return;  // no game started here yet
+    }
+    const text = new TextDecoder('windows-1252').decode(saved);
+    const end = text.indexOf('\r\n');
+    if (end < 0 || name1.value || name2.value) return;
+    name1.value = text.slice(0, end).slice(0, name1.maxLength);
+    name2.value = text.slice(end + 2).slice(0, name2.maxLength);
+    updateStart();
+  }
+
   prepareGame();
+  next.module.then(offerSavedNames, () => {});
   updateStart();
   name1.focus();
 })();

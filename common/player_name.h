@@ -1,0 +1,18 @@
+// A player's name as data/player.dat holds it: Windows-1252 bytes on one line. The launcher,
+// the page and the online server make names by these rules alike.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+// The longest name the browser's fields and the online server take, in Windows-1252 bytes:
+// the glyphs of a longer one would not fit the winner's plate even closed up.
+inline constexpr std::size_t kPlayerNameBytes = 64;
+
+// A line end would split the file into more than two lines, so every CR and LF is dropped.
+std::string withoutLineEnds(const std::string& name);
+
+// From UTF-8 as a page sends it: every character the code page lacks becomes '?', and so does
+// a NUL, which would end the name for every reader that takes it as a C string; line ends are
+// dropped and the name is cut to kPlayerNameBytes.
+std::string playerName(const std::string& utf8);

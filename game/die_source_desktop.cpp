@@ -1,0 +1,12 @@
+// The desktop's game is always played at one screen.
+#include "die_source.h"
+
+bool playDue(GameState& s, bool dieClicked)
+{
+    return rollAtOneScreen(s, dieClicked);
+}
+
+void wishNewGame(GameState& s)
+{
+    newGameAtOneScreen(s);
+}

@@ -1,0 +1,122 @@
+// The browser's die: at one screen as on the desktop, or, once the page has opened a room
+// (web/page/online.js), the room's. A click on the die button is then only told to the page,
+// which sends the wish to the server if this device's seat is on turn; what the server
+// answers comes back through the exported functions below, in the order it was said, and is
+// played here pass by pass with the same animation, banners and lines as a roll at one screen.
+#include "die_source.h"
+
+#include "catch_up.h"
+#include "game_loop.h"
+#include "turn.h"
+
+#include <emscripten.h>
+
+#include <cstdint>
+#include <cstring>
+#include <deque>
+#include <vector>
+
+namespace {
+
+constexpr int32_t kLowestFace = 1, kHighestFace = 6;
+// The most rolls a game can take: a piece moves at least one field a roll (a red field then
+// takes two back, a blue one gives them again), so a game never comes near this.
+constexpr size_t kMostRolls = 4096;
+
+struct RoomCommand {
+    enum Kind { Roll, NewGame, CatchUp } kind;
+    std::vector<int32_t> dice;  // Roll: the one die; CatchUp: the game's rolls so far
+};
+
+bool inRoom = false;
+std::deque<RoomCommand> commands;
+
+bool isFace(int32_t die)
+{
+    return die >= kLowestFace && die <= kHighestFace;
+}
+
+// The page's online.js listens as Module.onOnlineWish.
+EM_JS(void, tellPage, (const char* wish), {
+    if (Module['onOnlineWish']) Module['onOnlineWish'](UTF8ToString(wish));
+});
+
+}  // namespace
+
+// Called by the page before the game starts: this game is the room's.
+extern "C" EMSCRIPTEN_KEEPALIVE void moxOnlineBegin()
+{
+    inRoom = true;
+}
+
+// The server's die for the next roll of the game.
+extern "C" EMSCRIPTEN_KEEPALIVE void moxOnlineRoll(int32_t die)
+{
+    if (isFace(die))
+        commands.push_back({RoomCommand::Roll, {die}});
+}
+
+// The server started the room's next game.
+extern "C" EMSCRIPTEN_KEEPALIVE void moxOnlineNewGame()
+{
+    commands.push_back({RoomCommand::NewGame, {}});
+}
+
+// The room's game as the server keeps it, for a game this device has not followed roll by
+// roll: one digit a roll ("3516"). Anything but a face refuses the whole list.
+extern "C" EMSCRIPTEN_KEEPALIVE void moxOnlineCatchUp(const char* digits)
+{
+    RoomCommand command{RoomCommand::CatchUp, {}};
+    size_t count = strnlen(digits, kMostRolls + 1);
+    if (count > kMostRolls)
+        return;
+    for (size_t i = 0; i < count; ++i) {
+        int32_t die = digits[i] - '0';
+        if (!isFace(die))
+            return;
+        command.dice.push_back(die);
+    }
+    commands.push_back(command);
+}
+
+bool playDue(GameState& s, bool dieClicked)
+{
+    if (!inRoom)
+        return rollAtOneScreen(s, dieClicked);
+    if (!s.running)
+        return false;
+    if (dieClicked && !s.player1Won && !s.player2Won)
+        tellPage("roll");
+    // A new game or a catch-up changes what the frame shows, so the pass draws it anyway; a
+    // roll ends the pass's work, so that its frame is drawn before the next one starts.
+    while (!commands.empty()) {
+        RoomCommand command = commands.front();
+        commands.pop_front();
+        switch (command.kind) {
+        case RoomCommand::Roll:
+            if (s.player1Won || s.player2Won)
+                break;
+            rollAndMove(s, command.dice[0]);
+            return true;
+        case RoomCommand::NewGame:
+            newGameAtOneScreen(s);
+            break;
+        case RoomCommand::CatchUp:
+            // From a fresh game; a game that has already begun here starts afresh, as a new
+            // game would, before it is placed.
+            if (s.turn.rollCount > 0)
+                resetGame(s);
+            catchUp(s, command.dice);
+            break;
+        }
+    }
+    return false;
+}
+
+void wishNewGame(GameState& s)
+{
+    if (inRoom)
+        tellPage("new");
+    else
+        newGameAtOneScreen(s);
+}

@@ -1,0 +1,86 @@
+// A game caught up with a room's rolls stands exactly where playing those rolls leaves it:
+// every value the frame is drawn from, and the fields, with no output and no pause.
+#include "board_data.h"
+#include "catch_up.h"
+#include "frames.h"
+#include "game_loop.h"
+#include "sdl_fixture.h"
+#include "turn.h"
+
+#include <gtest/gtest.h>
+
+#include <tuple>
+#include <vector>
+
+namespace {
+
+std::vector<int32_t> xsOf(std::vector<int> fields)
+{
+    std::vector<int32_t> xs;
+    for (int f : fields) xs.push_back(100 + f);
+    return xs;
+}
+std::vector<int32_t> ysOf(std::vector<int> fields)
+{
+    std::vector<int32_t> ys;
+    for (int f : fields) ys.push_back(200 + f);
+    return ys;
+}
+
+auto where(const GameState& s)
+{
+    return std::make_tuple(s.player1.trackIndex, s.player2.trackIndex, s.turn.rollCount);
+}
+
+class CatchUp : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        useStraightTrack(19);
+        // Red 5 and 9, blue 7 (so 9 leads back to itself) and 16 (which wins).
+        redFieldX = xsOf({5, 9, 14}); redFieldY = ysOf({5, 9, 14});
+        blueFieldX = xsOf({7, 16}); blueFieldY = ysOf({7, 16});
+    }
+    void TearDown() override { clearBoardData(); }
+
+    TestGame game;
+};
+
+TEST_F(CatchUp, PlacesThePiecesTurnAndDieAsPlayingTheRollsWould)
+{
+    const std::vector<std::vector<int32_t>> games = {
+        {},
+        {3, 4},
+        {5, 1},              // player 1 on red 5, back to 3
+        {9},                 // red 9 back to blue 7, forward to 9 again
+        {2, 5, 5},           // player 2 on red 5; player 1 on blue 7 to 9, no red test after
+        {6, 6, 6, 6, 4},     // player 1 from 12 onto blue 16: past 17, wins
+        {1, 6, 1, 6, 1, 6},  // player 2 wins on 18
+        {6, 1, 6, 1, 6, 3},  // a roll after player 1's win is never played
+    };
+    for (const auto& dice : games) {
+        SCOPED_TRACE(testing::PrintToString(dice));
+        GameState& s = game.state;
+        testing::internal::CaptureStdout();
+        resetGame(s);
+        for (int32_t die : dice)
+            if (!s.player1Won && !s.player2Won)
+                rollAndMove(s, die);
+        testing::internal::GetCapturedStdout();
+        const FrameContent played = frameContent(s);
+        const auto playedWhere = where(s);
+
+        testing::internal::CaptureStdout();
+        resetGame(s);
+        testing::internal::GetCapturedStdout();
+        TestGame::pausedMs = 0;
+        testing::internal::CaptureStdout();
+        catchUp(s, dice);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+        EXPECT_EQ(TestGame::pausedMs, 0u);
+        EXPECT_TRUE(frameContent(s) == played);
+        EXPECT_EQ(where(s), playedWhere);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,21 @@
+// A name as the launcher, the page and the online server make it for data/player.dat.
+#include "player_name.h"
+
+#include <gtest/gtest.h>
+
+TEST(PlayerName, IsMadeAsTheLauncherMakesIt)
+{
+    struct Case { std::string typed, bytes; } cases[] = {
+        {"Anna", "Anna"},
+        {"Zo\xc3\xab \xe2\x98\x83", "Zo\xeb ?"},          // ë kept as 0xEB, the snowman '?'
+        {"\xe2\x82\xac uro", "\x80 uro"},                  // the euro sign is 0x80
+        {"An\r\nna\n", "Anna"},                            // line ends removed
+        {"\xff\xfe", "??"},                                // malformed UTF-8
+        {std::string("C\0D", 3), "C?D"},                  // a NUL would end the name
+        {"\xef\xbf\xbd" "A", "?A"},                     // a lone surrogate, as the page encodes it
+        {std::string(70, 'x'), std::string(64, 'x')},      // bounded
+        {std::string(63, 'x') + "\xc3\xa4", std::string(63, 'x') + "\xe4"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(playerName(c.typed), c.bytes) << c.typed;
+}

@@ -1,0 +1,295 @@
+// The page as players meet it, in Debian's Chromium: every screen size from a narrow phone to
+// 4K, a game played by keys alone, the narration of a seeded game, the way back to the names,
+// the log kept whole by two tabs, and names kept whole in data/player.dat.
+// Run by run.sh, which serves the site.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { SITE, SEEDED, ROLL_AND_EFFECTS_MS, openPage, lines, waitForLine, startGame,
+         boardPoint } from './common.mjs';
+
+const layoutOf = (page) => page.evaluate(() => JSON.parse(document.getElementById('board-layout').textContent));
+const rollsSoFar = async (page) => (await lines(page)).filter((l) => l === 'wuerfeln...').length;
+
+function assertInside(box, viewport, what) {
+  assert.ok(box.x >= 0 && box.y >= 0 && box.x + box.width <= viewport.width + 0.01 &&
+            box.y + box.height <= viewport.height + 0.01,
+            `${what} ${JSON.stringify(box)} is not inside ${viewport.width} x ${viewport.height}`);
+}
+
+async function assertNoScrolling(page, viewport, what) {
+  const size = await page.evaluate(() => [document.documentElement.scrollWidth, document.documentElement.scrollHeight]);
+  assert.ok(size[0] <= viewport.width && size[1] <= viewport.height, `${what}: the page is ${size.join(' x ')}`);
+}
+
+test('every screen: the dialog and the whole board inside the window, and a tap at the die button\'s corner rolls', async () => {
+  // [what, viewport, touch, the board's factor when a whole one fits]
+  const screens = [
+    ['phone, portrait', { width: 390, height: 844 }, true, null],
+    ['phone, landscape', { width: 844, height: 390 }, true, null],
+    ['narrow phone', { width: 320, height: 480 }, true, null],
+    ['tablet', { width: 768, height: 1024 }, true, null],
+    ['laptop', { width: 1280, height: 800 }, false, 1],
+    ['4K', { width: 3840, height: 2160 }, false, 3],
+  ];
+  for (const [what, viewport, touch, whole] of screens) {
+    const { context, page } = await openPage({ viewport, hasTouch: touch, isMobile: touch });
+    await page.clock.install({ time: SEEDED });
+    await page.goto(SITE);
+    const launcher = await page.getByRole('dialog', { name: 'MOX ~ Das Tolomax' }).boundingBox();
+    assertInside(launcher, viewport, `${what}: the dialog`);
+    // Its shape is the dialog's own: 250 x 130 dialog units and the caption, at one factor.
+    const font = await page.getByRole('button', { name: 'Verlassen' }).evaluate((b) => parseFloat(getComputedStyle(b).fontSize));
+    const fillsWindow = launcher.width >= viewport.width - 21 || launcher.height >= viewport.height - 21;
+    assert.ok(font >= 14 || fillsWindow, `${what}: text of ${font} px in a dialog that does not fill the window`);
+    if (touch) {
+      const start = await page.getByRole('button', { name: 'Spiel starten' }).boundingBox();
+      assert.ok(start.height >= 44 || fillsWindow, `${what}: a button ${start.height} px high`);
+    }
+
+    await startGame(page);
+    const board = await page.locator('#board canvas').boundingBox();
+    assertInside(board, viewport, `${what}: the board`);
+    assert.ok(Math.abs(board.width / board.height - 4 / 3) < 0.01, `${what}: the board is ${board.width} x ${board.height}`);
+    if (whole) {
+      assert.equal(board.width, 800 * whole, `${what}: the board's factor`);
+      assert.equal(await page.locator('#board canvas').evaluate((c) => getComputedStyle(c).imageRendering), 'pixelated');
+    }
+    assertInside(await page.getByRole('button', { name: 'Zurück zu den Namen' }).boundingBox(), viewport,
+                 `${what}: the way back`);
+    await assertNoScrolling(page, viewport, what);
+
+    const { dieButton } = await layoutOf(page);
+    for (const [x, y, rolls] of [[dieButton.x, dieButton.y, false], [dieButton.x + 1, dieButton.y + 1, true]]) {
+      const before = await rollsSoFar(page);
+      const p = await boardPoint(page, x, y);
+      if (touch) await page.touchscreen.tap(p.x, p.y);
+      else await page.mouse.click(p.x, p.y);
+      await page.clock.runFor(ROLL_AND_EFFECTS_MS);
+      assert.equal(await rollsSoFar(page) - before, rolls ? 1 : 0, `${what}: a tap at ${x}, ${y}`);
+    }
+    // Turned during the game, the board fits the other way round.
+    const turned = { width: viewport.height, height: viewport.width };
+    await page.setViewportSize(turned);
+    await page.waitForFunction(() => new Promise((resolve) => requestAnimationFrame(() => resolve(true))));
+    assertInside(await page.locator('#board canvas').boundingBox(), turned, `${what}, turned: the board`);
+    await assertNoScrolling(page, turned, `${what}, turned`);
+    await context.close();
+  }
+});
+
+const focused = (page) => page.evaluate(() => {
+  const e = document.activeElement;
+  return e.getAttribute('aria-label') || e.textContent.trim() || e.id;
+});
+
+// Plays the seeded game by keys alone; the narration's paragraphs and the board's names on
+// the way.
+async function keyboardGame(page) {
+  await page.keyboard.type('Anna');
+  await page.keyboard.press('Tab');
+  await page.keyboard.type('Bert');
+  await page.keyboard.press('Tab');
+  assert.equal(await focused(page), 'Spiel starten');
+  await page.keyboard.press('Enter');
+  await waitForLine(page, 'Start');
+  await page.waitForFunction(() => window.mox.frames > 0);
+  const names = [await focused(page)];
+  // Tab leaves the board and comes back to it, with a ring to show it.
+  await page.keyboard.press('Tab');
+  assert.equal(await focused(page), 'Zurück zu den Namen');
+  await page.keyboard.press('Shift+Tab');
+  assert.equal(await focused(page), 'Spielbrett: Anna ist am Zug');
+  assert.equal(await page.locator('#board canvas').evaluate((c) => getComputedStyle(c).outlineStyle), 'solid');
+  for (let roll = 0; roll < 40 && !(await lines(page)).some((l) => / hat gewonnen$/.test(l)); roll++) {
+    await page.keyboard.press(roll % 2 ? 'Enter' : ' ');
+    await page.clock.runFor(ROLL_AND_EFFECTS_MS);
+    if (roll === 0) names.push(await page.locator('#board canvas').getAttribute('aria-label'));
+  }
+  names.push(await page.locator('#board canvas').getAttribute('aria-label'));
+  return names;
+}
+
+test('a game by keys alone: Tab to the board and away, Space and Enter roll, the winner\'s buttons, Escape', async () => {
+  const { context, page } = await openPage();
+  await page.clock.install({ time: SEEDED - 1000 });
+  await page.clock.pauseAt(SEEDED);
+  await page.goto(SITE);
+  const names = await keyboardGame(page);
+  assert.deepEqual(names, ['Spielbrett: Anna ist am Zug', 'Spielbrett: Bert ist am Zug', 'Spielbrett: Anna hat gewonnen']);
+  const rolls = await rollsSoFar(page);
+  assert.equal(rolls, 7);
+
+  // After the win the die no longer rolls; the keys reach the winner's buttons.
+  await page.locator('#board canvas').press(' ');
+  await page.clock.runFor(ROLL_AND_EFFECTS_MS);
+  assert.equal(await rollsSoFar(page), rolls);
+  await page.getByRole('button', { name: 'Neues Spiel' }).focus();
+  await page.keyboard.press('Enter');
+  await page.clock.runFor(200);
+  await waitForLine(page, 'Neues Spiel');
+  assert.equal(await focused(page), 'Spielbrett: Anna ist am Zug');
+  await page.keyboard.press('Enter');
+  await page.clock.runFor(ROLL_AND_EFFECTS_MS);
+  assert.equal(await rollsSoFar(page), rolls + 1);
+
+  // Escape ends the game as ever, also where Tab has led beside the board, and the names
+  // are kept.
+  await page.keyboard.press('Tab');
+  assert.equal(await focused(page), 'Zurück zu den Namen');
+  await page.keyboard.press('Escape');
+  await page.clock.runFor(200);
+  await page.getByRole('button', { name: 'Spiel starten' }).waitFor();
+  assert.equal(await page.getByLabel('Name - Spieler 1:').inputValue(), 'Anna');
+  await context.close();
+});
+
+test('the winner\'s Beenden by keys ends the game', async () => {
+  const { context, page } = await openPage();
+  await page.clock.install({ time: SEEDED - 1000 });
+  await page.clock.pauseAt(SEEDED);
+  await page.goto(SITE);
+  await keyboardGame(page);
+  assert.equal(await focused(page), 'Neues Spiel');
+  await page.keyboard.press('Tab');
+  assert.equal(await focused(page), 'Beenden');
+  await page.keyboard.press(' ');
+  await page.clock.runFor(200);
+  await page.getByRole('button', { name: 'Spiel starten' }).waitFor();
+  assert.equal((await lines(page)).at(-1), 'Programm wurde erfolgreich beendet!');
+  await context.close();
+});
+
+test('the narration tells the seeded game with the names, without loading lines or coordinates', async () => {
+  const { context, page } = await openPage();
+  await page.clock.install({ time: SEEDED - 1000 });
+  await page.clock.pauseAt(SEEDED);
+  await page.goto(SITE);
+  await keyboardGame(page);
+  assert.deepEqual(await page.getByRole('status').locator('p').allTextContents(), [
+    'Das Spiel beginnt: Anna gegen Bert. Anna ist am Zug.',
+    'Anna würfelt eine 4 und zieht auf Feld 4. Blaues Feld: Anna darf vor.',
+    'Anna steht jetzt auf Feld 6. Bert ist am Zug.',
+    'Bert würfelt eine 3 und zieht auf Feld 3. Anna ist am Zug.',
+    'Anna würfelt eine 3 und zieht auf Feld 9. Blaues Feld: Anna darf vor.',
+    'Anna steht jetzt auf Feld 11. Bert ist am Zug.',
+    'Bert würfelt eine 4 und zieht auf Feld 7. Rotes Feld: Bert muss zurück.',
+    'Bert steht jetzt auf Feld 5. Anna ist am Zug.',
+    'Anna würfelt eine 3 und zieht auf Feld 14. Bert ist am Zug.',
+    'Bert würfelt eine 3 und zieht auf Feld 8. Anna ist am Zug.',
+    'Anna würfelt eine 5 und zieht ins Ziel. Anna hat gewonnen!',
+  ]);
+  assert.equal(await page.getByRole('status').getAttribute('aria-live'), 'polite');
+  // The game's own transcript keeps every line, folded away until asked for.
+  const transcript = await lines(page);
+  assert.equal(transcript.length, 47);
+  assert.deepEqual([transcript[0], transcript[11], transcript.at(-1)],
+                   ['Log-Datei geladen', 'map.JPG geladen', 'Player 1 auf 18: 314, 402']);
+  assert.equal(await page.getByRole('log').isVisible(), false);
+  await page.getByText('Protokoll').click();
+  assert.equal(await page.getByRole('log').isVisible(), true);
+  await context.close();
+});
+
+test('the way back: the button ends the game even while the die rolls, and the dialog keeps the names', async () => {
+  const { context, page } = await openPage({ viewport: { width: 390, height: 844 }, hasTouch: true, isMobile: true });
+  await page.goto(SITE);
+  await startGame(page, 'Anna', 'Bert');
+  await page.locator('#board canvas').focus();
+  await page.keyboard.press(' ');
+  await waitForLine(page, 'wuerfeln...');
+  await page.getByRole('button', { name: 'Zurück zu den Namen' }).tap();
+  await page.getByRole('button', { name: 'Spiel starten' }).waitFor({ timeout: 10000 });
+  const transcript = await lines(page);
+  assert.ok(transcript.some((l) => /^Es wurde eine \d gewuerfelt$/.test(l)), 'the roll ran to its end');
+  assert.deepEqual(transcript.slice(-2), ['Log-Datei geschlossen', 'Programm wurde erfolgreich beendet!']);
+  assert.equal(await page.getByLabel('Name - Spieler 1:').inputValue(), 'Anna');
+  assert.equal(await page.getByLabel('Name - Spieler 2:').inputValue(), 'Bert');
+  assert.equal(await page.getByRole('button', { name: 'Zurück zu den Namen' }).isVisible(), false);
+  await context.close();
+});
+
+// The bytes of data/player.dat in the page's game folder.
+const playerFile = (page) => page.evaluate(() => Array.from(window.mox.module.FS.readFile('/mox/data/player.dat')))
+  .then((bytes) => Buffer.from(bytes));
+
+test('names keep every character Windows-1252 holds, only the others become ?, at most 64 of them', async () => {
+  const { context, page } = await openPage();
+  await page.goto(SITE);
+  // [name as the field holds it (built in the page: a lone surrogate does not survive the
+  //  trip there), the bytes written]
+  const names = [
+    ['"\\uD800A"', Buffer.from('?A')],
+    ['"a\\uDC00\\uD800b"', Buffer.from('a??b')],
+    ['"C\\u0000D"', Buffer.from('C?D')],                      // NUL ends a C string: a "?" keeps its place
+    ['"Zo\\u00EB \\u20AC \\u0081 \\u0178"', Buffer.from([0x5a, 0x6f, 0xeb, 0x20, 0x80, 0x20, 0x81, 0x20, 0x9f])],
+    ['"\\uD83D\\uDE00x\\u65E5"', Buffer.from('?x?')],
+    ['"x".repeat(1320000)', Buffer.from('x'.repeat(64))],     // past the fields' bound, set by a script
+  ];
+  for (const [name, bytes] of names) {
+    await page.evaluate((expression) => {
+      const field = document.getElementById('IDC_PLAYER1_NAME');
+      field.value = (0, eval)(expression);
+      field.dispatchEvent(new Event('input'));
+    }, name);
+    await page.getByLabel('Name - Spieler 2:').fill('B');
+    const games = await page.evaluate(() => window.mox.games);
+    await page.getByRole('button', { name: 'Spiel starten' }).click();
+    await page.waitForFunction((before) => window.mox.games > before, games);
+    await waitForLine(page, 'Start');
+    assert.deepEqual(await playerFile(page), Buffer.concat([bytes, Buffer.from('\r\nB')]), name);
+    await page.locator('#board canvas').press('Escape');
+    await page.getByRole('button', { name: 'Spiel starten' }).waitFor();
+  }
+  // Typed or pasted, a field takes 64 characters.
+  await page.getByLabel('Name - Spieler 1:').fill('y'.repeat(70));
+  assert.equal(await page.getByLabel('Name - Spieler 1:').inputValue(), 'y'.repeat(64));
+
+  // A reload opens the dialog with the names of the last game.
+  await startGame(page, 'Jürgen € Œ', 'Zoë 日本');
+  await page.locator('#board canvas').press('Escape');
+  await page.getByRole('button', { name: 'Spiel starten' }).waitFor();
+  await page.reload();
+  await page.waitForFunction(() => document.getElementById('IDC_PLAYER2_NAME').value !== '');
+  assert.equal(await page.getByLabel('Name - Spieler 1:').inputValue(), 'Jürgen € Œ');
+  assert.equal(await page.getByLabel('Name - Spieler 2:').inputValue(), 'Zoë ??');
+  assert.equal(await page.getByRole('button', { name: 'Spiel starten' }).isEnabled(), true);
+  await context.close();
+});
+
+test('two tabs keep each other\'s lines in data/log.txt', async () => {
+  const { context, page: first } = await openPage();
+  const second = await context.newPage();
+  const append = (page, line) => page.evaluate((text) => {
+    const FS = window.mox.module.FS;
+    const path = '/mox/data/log.txt';
+    FS.writeFile(path, new TextDecoder().decode(FS.readFile(path)) + text + '\n');
+  }, line);
+  const end = async (page) => {
+    await page.locator('#board canvas').press('Escape');
+    await page.getByRole('button', { name: 'Spiel starten' }).waitFor();
+  };
+  for (const page of [first, second]) {
+    await page.goto(SITE);
+    await startGame(page);
+  }
+  // As a game appends: both tabs read the same log when their games began.
+  await append(first, 'Datei gfx/eins.bmp konnte nicht geladen werden');
+  await append(second, 'Datei gfx/zwei.bmp konnte nicht geladen werden');
+  await end(first);
+  await end(second);
+  // A second round from the saved log, both tabs saving at once.
+  await startGame(first);
+  await startGame(second);
+  await append(first, 'Datei gfx/drei.bmp konnte nicht geladen werden');
+  await append(second, 'Datei gfx/vier.bmp konnte nicht geladen werden');
+  await Promise.all([end(second), end(first)]);
+  const third = await context.newPage();
+  await third.goto(SITE);
+  const log = await third.evaluate(async () => {
+    const module = await window.mox.nextGame();
+    return new TextDecoder().decode(module.FS.readFile('/mox/data/log.txt'));
+  });
+  assert.deepEqual(log.split('\n').filter(Boolean).sort(), ['drei', 'eins', 'vier', 'zwei']
+    .map((n) => `Datei gfx/${n}.bmp konnte nicht geladen werden`).sort());
+  await context.close();
+});

@@ -1,0 +1,289 @@
+// Online play in Debian's Chromium: two browser contexts as two devices play through the real
+// server (started here, so that it can be killed hard and started again with the same
+// command), and a third is turned away. Run by run.sh, which builds the server and the site
+// and passes where they are; MOX_SITE_URL is the same site on a static host, without server.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { spawn } from 'node:child_process';
+import { mkdtempSync, rmSync } from 'node:fs';
+import { createServer } from 'node:net';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
+import {
+  ROLL_AND_EFFECTS_MS, DIE_BUTTON, NEW_GAME, openPage, lines, waitForLine, boardPixels, nativeFrame,
+  nativePlayerFile, assertSameFrame, clickBoard,
+} from './common.mjs';
+
+const STATIC_SITE = process.env.MOX_SITE_URL;
+const SERVER = process.env.MOX_SERVER;          // the server program
+const SITE_FOLDER = process.env.MOX_SITE_FOLDER;
+const GAME_ROOT = process.env.MOX_ROOT;         // the folder with the board's data/
+const RECONNECTED_MS = 30000;  // the page's backoff tries again at least every 10 s
+
+let port;
+let storeFolder;
+let server = null;
+
+function freePort() {
+  return new Promise((resolve, reject) => {
+    const probe = createServer();
+    probe.listen(0, '127.0.0.1', () => {
+      const { port: chosen } = probe.address();
+      probe.close(() => resolve(chosen));
+    });
+    probe.on('error', reject);
+  });
+}
+
+// In a process group of its own, so that a kill reaches the whole server at once. Every
+// device here comes from one address, and a browser holds up to six connections to a site
+// besides its WebSocket: three devices would pass the server's default of 16 an address.
+async function startServer() {
+  server = spawn(SERVER, ['--port', String(port), '--site', SITE_FOLDER, '--game', GAME_ROOT,
+                          '--store', path.join(storeFolder, 'rooms.sqlite'), '--per-address', '64'],
+                 { detached: true, stdio: ['ignore', 'ignore', 'inherit'] });
+  for (let i = 0; i < 100; i++) {
+    try {
+      if ((await fetch(`http://127.0.0.1:${port}/api/room`)).ok) return;
+    } catch (error) { /* not listening yet */ }
+    await new Promise((r) => setTimeout(r, 100));
+  }
+  throw new Error('the server did not start');
+}
+
+async function killServer(signal) {
+  const gone = new Promise((resolve) => server.once('exit', resolve));
+  process.kill(-server.pid, signal);
+  await gone;
+  server = null;
+}
+
+before(async () => {
+  port = await freePort();
+  storeFolder = mkdtempSync(path.join(tmpdir(), 'mox-online-'));
+  await startServer();
+});
+after(async () => {
+  if (server) await killServer('SIGTERM');
+  rmSync(storeFolder, { recursive: true, force: true });
+});
+
+const site = () => `http://127.0.0.1:${port}/`;
+
+// A device, with the messages its page sends to the server.
+async function device() {
+  const { context, page } = await openPage();
+  const sent = [];
+  page.on('websocket', (socket) => socket.on('framesent', (frame) => {
+    try {
+      sent.push(JSON.parse(frame.payload));
+    } catch (error) { /* not ours */ }
+  }));
+  return { context, page, sent };
+}
+
+const statusOf = (page) => page.locator('#online-status').textContent();
+const roomOf = (page) => page.evaluate(() => window.mox.online && window.mox.online());
+
+// The inviter opens a room and the friend joins it through the link: both boards show.
+async function openRoom(inviter, friend, names) {
+  await inviter.page.goto(site());
+  await inviter.page.getByLabel('Name - Spieler 1:').fill(names[0]);
+  await inviter.page.getByRole('button', { name: 'Online spielen' }).click();
+  const link = inviter.page.getByLabel('Einladungslink');
+  await link.waitFor();
+  await inviter.page.waitForFunction(() => /#room=[0-9a-f]{32}$/.test(document.getElementById('invitation-link').value));
+  const address = await link.inputValue();
+  assert.equal(await link.isEditable(), false, 'the link is read-only');
+  assert.match(await statusOf(inviter.page), /Warte auf deinen Freund/);
+
+  await friend.page.goto(address);
+  const first = friend.page.getByLabel('Name - Spieler 1:');
+  await friend.page.waitForFunction((name) => document.getElementById('IDC_PLAYER1_NAME').value === name, names[0]);
+  assert.equal(await first.isEditable(), false, "the inviter's name cannot be changed");
+  // The invitation names the inviter as text, never as markup.
+  assert.ok((await statusOf(friend.page)).includes(names[0]));
+  assert.equal(await friend.page.locator('#online-status *').count(), 0);
+  assert.equal(await friend.page.getByLabel('Name - Spieler 2:').inputValue(), '');
+  await friend.page.getByLabel('Name - Spieler 2:').fill(names[1]);
+  await friend.page.getByRole('button', { name: 'Spiel starten' }).click();
+  for (const { page } of [inviter, friend]) {
+    await waitForLine(page, 'Start');
+    await page.waitForFunction(() => window.mox.frames > 0);
+  }
+  return address;
+}
+
+// The lines that end a move, after any field effect: "Player 1 auf 7: 312, 188".
+const reports = async (page) => (await lines(page)).filter((l) => / auf \d+: /.test(l)).length;
+
+// The seat on turn clicks the die; resolves with the room's rolls once both devices have
+// played the roll to its end.
+async function roll(devices, onTurn) {
+  const before = await Promise.all(devices.map(({ page }) => reports(page)));
+  await clickBoard(onTurn.page, DIE_BUTTON.x + 40, DIE_BUTTON.y + 40);
+  for (const [i, { page }] of devices.entries()) {
+    await page.waitForFunction((n) => [...document.querySelectorAll('[role="log"] > div')]
+      .filter((d) => / auf \d+: /.test(d.textContent)).length > n, before[i], { timeout: ROLL_AND_EFFECTS_MS * 4 });
+  }
+  // The pass after the move draws its frame.
+  await devices[0].page.waitForTimeout(200);
+  return (await roomOf(devices[0].page)).dice;
+}
+
+const won = async (page) => (await lines(page)).some((l) => / hat gewonnen$/.test(l));
+const rollsSent = (d) => d.sent.filter((m) => m.t === 'roll').length;
+
+test('two devices play a whole game through the server: the invitation, turns, the same lines and frames as the native game, Neues Spiel, leaving', async () => {
+  const anna = await device();
+  const lukasz = await device();
+  // The server makes names as the launcher does: "Ł" is not in Windows-1252.
+  const names = ['Anna', 'Łukasz'];
+  const shown = ['Anna', '?ukasz'];
+  await openRoom(anna, lukasz, names);
+  for (const { page } of [anna, lukasz]) {
+    const written = Buffer.from(await page.evaluate(() => Array.from(window.mox.module.FS.readFile('/mox/data/player.dat'))));
+    assert.deepEqual(written, nativePlayerFile(names));
+    assertSameFrame(await boardPixels(page), nativeFrame(shown, []), 'the start');
+  }
+
+  // Player 1 opens: the friend's click is refused on the page itself, with a hint.
+  await clickBoard(lukasz.page, DIE_BUTTON.x + 40, DIE_BUTTON.y + 40);
+  await lukasz.page.waitForFunction(() => /Dein Freund ist am Zug/.test(document.getElementById('online-status').textContent));
+  await lukasz.page.waitForTimeout(500);
+  assert.equal(rollsSent(lukasz), 0, 'no wish to roll out of turn');
+  assert.equal((await roomOf(anna.page)).dice.length, 0);
+
+  let dice = [];
+  while (!(await won(anna.page)) && dice.length < 60) {
+    const onTurn = dice.length % 2 === 0 ? anna : lukasz;
+    if (dice.length === 1) {
+      // Out of turn again, now for the other seat.
+      const before = rollsSent(anna);
+      await clickBoard(anna.page, DIE_BUTTON.x + 40, DIE_BUTTON.y + 40);
+      await anna.page.waitForTimeout(300);
+      assert.equal(rollsSent(anna), before);
+    }
+    dice = await roll([anna, lukasz], onTurn);
+  }
+  assert.ok(await won(lukasz.page), 'the winner on both devices');
+  const transcript = await lines(anna.page);
+  assert.deepEqual(await lines(lukasz.page), transcript, 'the same transcript on both devices');
+  assert.equal(transcript.filter((l) => l === 'wuerfeln...').length, dice.length);
+  for (const { page } of [anna, lukasz]) assertSameFrame(await boardPixels(page), nativeFrame(shown, dice), 'the winner');
+
+  // Neues Spiel on one device starts the next game on both.
+  await clickBoard(lukasz.page, NEW_GAME.x, NEW_GAME.y);
+  for (const { page } of [anna, lukasz]) {
+    await waitForLine(page, 'Neues Spiel');
+    await page.waitForFunction(() => window.mox.online().dice.length === 0);
+    await page.waitForTimeout(200);
+    assertSameFrame(await boardPixels(page), nativeFrame(shown, []), 'a new game');
+  }
+  await roll([anna, lukasz], anna);
+
+  // Escape leaves the room; the other device says so.
+  await lukasz.page.locator('#board canvas').press('Escape');
+  await lukasz.page.getByRole('button', { name: 'Spiel starten' }).waitFor();
+  assert.ok(lukasz.sent.some((m) => m.t === 'leave'));
+  await anna.page.waitForFunction(() => /Dein Freund hat das Spiel verlassen/.test(document.getElementById('online-status').textContent));
+  await anna.context.close();
+  await lukasz.context.close();
+});
+
+test('a reload rejoins its seat, and a server killed mid-game and started again resumes the room on both devices', async () => {
+  const anna = await device();
+  const bert = await device();
+  const names = ['Anna', 'Bert'];
+  await openRoom(anna, bert, names);
+  let dice = await roll([anna, bert], anna);
+  dice = await roll([anna, bert], bert);
+
+  // A reload: the same seat, the game placed where it stands, without replaying a roll.
+  await bert.page.reload();
+  await waitForLine(bert.page, 'Start');
+  await bert.page.waitForFunction((n) => window.mox.online() && window.mox.online().seat === 2 && window.mox.frames > 0, dice.length);
+  assert.equal((await lines(bert.page)).filter((l) => l === 'wuerfeln...').length, 0);
+  await bert.page.waitForTimeout(200);
+  assertSameFrame(await boardPixels(bert.page), nativeFrame(names, dice), 'after a reload');
+
+  // The server dies without a word and is started again the same way.
+  await killServer('SIGKILL');
+  for (const { page } of [anna, bert]) {
+    await page.waitForFunction(() => !window.mox.online().connected);
+    assert.match(await statusOf(page), /unterbrochen/);
+  }
+  await startServer();
+  for (const { page } of [anna, bert]) await page.waitForFunction(() => window.mox.online().connected, null, { timeout: RECONNECTED_MS });
+  dice = await roll([anna, bert], anna);
+  assert.equal(dice.length, 3, 'no roll lost');
+
+  dice = await roll([anna, bert], bert);
+  for (const { page } of [anna, bert]) assertSameFrame(await boardPixels(page), nativeFrame(names, dice), 'after the restart');
+  await anna.context.close();
+  await bert.context.close();
+});
+
+test('a device offline while its friend rolls plays that roll when it is back', async () => {
+  const anna = await device();
+  const bert = await device();
+  const names = ['Anna', 'Bert'];
+  await openRoom(anna, bert, names);
+  await bert.context.setOffline(true);
+  await anna.page.waitForFunction(() => /nicht verbunden/.test(document.getElementById('online-status').textContent));
+  await clickBoard(anna.page, DIE_BUTTON.x + 40, DIE_BUTTON.y + 40);
+  await anna.page.waitForFunction(() => window.mox.online().dice.length === 1);
+  await bert.page.waitForTimeout(1500);
+  assert.equal((await roomOf(bert.page)).dice.length, 0, 'offline, nothing arrives');
+  await bert.context.setOffline(false);
+  await bert.page.waitForFunction(() => window.mox.online().dice.length === 1, null, { timeout: RECONNECTED_MS });
+  const [die] = (await roomOf(anna.page)).dice;
+  await waitForLine(bert.page, `Es wurde eine ${die} gewuerfelt`);
+  await bert.page.waitForFunction(() => [...document.querySelectorAll('[role="log"] > div')].some((d) => / auf \d+: /.test(d.textContent)),
+                                  null, { timeout: ROLL_AND_EFFECTS_MS * 3 });
+  assertSameFrame(await boardPixels(bert.page), nativeFrame(names, [die]), 'the caught-up roll');
+  await anna.context.close();
+  await bert.context.close();
+});
+
+test('a third device is told the room is full and never rolls; a second window of a seated device takes its seat over', async () => {
+  const anna = await device();
+  const bert = await device();
+  const address = await openRoom(anna, bert, ['<i>Anna</i>', 'Bert']);
+  const third = await device();
+  await third.page.goto(address);
+  await third.page.waitForFunction(() => /schon voll/.test(document.getElementById('online-status').textContent));
+  assert.deepEqual(third.sent, [], 'it asks for no seat and no roll');
+  assert.notEqual(await third.page.getByLabel('Name - Spieler 1:').inputValue(), '<i>Anna</i>');
+
+  // The same device in a second window takes the seat over; the first lets it go for good
+  // instead of taking it back.
+  const second = await bert.context.newPage();
+  await second.goto(address);
+  await second.waitForFunction(() => window.mox.online() && window.mox.online().seat === 2 && window.mox.online().connected);
+  await bert.page.waitForFunction(() => /anderen Fenster/.test(document.getElementById('online-status').textContent));
+  await second.waitForTimeout(2000);
+  assert.equal(await second.evaluate(() => window.mox.online().connected), true);
+  assert.equal(await bert.page.evaluate(() => window.mox.online().connected), false);
+  for (const d of [anna, bert, third]) await d.context.close();
+});
+
+test('without the server, Online spielen says that online play needs it, and the game at one screen still starts', async () => {
+  const { context, page } = await openPage();
+  await page.goto(STATIC_SITE);
+  await page.getByLabel('Name - Spieler 1:').fill('Anna');
+  await page.getByRole('button', { name: 'Online spielen' }).click();
+  await page.waitForFunction(() => /nur, wenn die Seite vom Server des Spiels kommt/.test(document.getElementById('online-status').textContent));
+  // An invitation opened there says the same, instead of trying to connect for ever.
+  const { context: friendContext, page: friend } = await openPage();
+  await friend.goto(STATIC_SITE + '#room=' + '0123456789abcdef'.repeat(2));
+  await friend.waitForFunction(() => /nur, wenn die Seite vom Server des Spiels kommt/.test(document.getElementById('online-status').textContent));
+  await friendContext.close();
+
+  await page.getByLabel('Name - Spieler 2:').fill('Bert');
+  await page.getByRole('button', { name: 'Spiel starten' }).click();
+  await waitForLine(page, 'Start');
+  await clickBoard(page, DIE_BUTTON.x + 40, DIE_BUTTON.y + 40);
+  await waitForLine(page, 'wuerfeln...');
+  await context.close();
+});

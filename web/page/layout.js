@@ -1,0 +1,51 @@
+// The board's size during a game: the largest that fits the window beside or below the
+// panels, grown by whole factors where more than its own size fits (sharp pixels, as the
+// desktop game grows its window) and shrunk to fit where less does (a phone). The stage is
+// then exactly the window, so nothing needs scrolling. The dialog needs no script: page.css
+// scales it.
+'use strict';
+
+(function () {
+  const stage = document.getElementById('stage');
+  const board = document.getElementById('board');
+  const actions = document.getElementById('game-actions');
+  const layout = JSON.parse(document.getElementById('board-layout').textContent);
+  // The least room the panels need to show the way back and a few lines of narration.
+  const PANEL_WIDTH = 220;
+  const PANEL_HEIGHT = 150;
+
+  function gap() {
+    return parseFloat(getComputedStyle(stage).columnGap) || 0;
+  }
+
+  // The board's factor and whether the panels go beside it, for a window of width x height.
+  function choose(width, height, space) {
+    const w = layout.width;
+    const h = layout.height;
+    const beside = Math.min((width - 3 * space - PANEL_WIDTH) / w, (height - 2 * space) / h);
+    const above = Math.min((width - 2 * space) / w, (height - 3 * space - PANEL_HEIGHT) / h);
+    let factor = Math.max(beside, above);
+    if (factor >= 1) factor = Math.floor(factor);
+    return { factor: Math.max(factor, 0.1), beside: beside >= above };
+  }
+
+  function fit() {
+    const playing = !board.hidden;
+    stage.classList.toggle('playing', playing);
+    actions.hidden = !playing;
+    if (!playing) return;
+    const viewport = document.documentElement;
+    const { factor, beside } = choose(viewport.clientWidth, viewport.clientHeight, gap());
+    stage.classList.toggle('beside', beside);
+    stage.classList.toggle('above', !beside);
+    board.classList.toggle('whole', Number.isInteger(factor));
+    // Whole CSS pixels, never more than fits: the canvas maps its own size back to the board.
+    board.style.setProperty('--board-w', Math.floor(layout.width * factor) + 'px');
+    board.style.setProperty('--board-h', Math.floor(layout.height * factor) + 'px');
+  }
+
+  new MutationObserver(fit).observe(board, { attributes: true, attributeFilter: ['hidden'] });
+  window.addEventListener('resize', fit);
+  fit();
+  window.MoxLayout = { fit, choose };
+})();

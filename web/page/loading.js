@@ -1,0 +1,190 @@
+// The game's files fetched by the page itself: started once the page is shown (so that the
+// dialog never waits for them) or at the click on "Spiel starten", whichever comes first;
+// their bytes counted into the progress bar; every failure told in the page's box in words
+// a player can act on; and a file that failed fetched afresh at the next click.
+'use strict';
+
+(function () {
+  // The build writes the versioned names and their total size here.
+  const GAME = /*{{GAME_FILES}}*/{};
+  const $ = (id) => document.getElementById(id);
+  const bar = $('loading');
+  const KB = (bytes) => Math.round(bytes / 1024).toLocaleString('de-DE');
+
+  const AGAIN = 'Bitte die Internetverbindung prüfen und dann noch einmal auf „Spiel starten“ klicken.';
+  const TEXTS = {
+    file: 'Die Seite wurde direkt als Datei geöffnet (file://). So kann der Browser die Dateien des Spiels ' +
+          'nicht laden. Bitte die Seite über einen Webserver öffnen, zum Beispiel mit ' +
+          '„python3 -m http.server“ im Ordner der Seite und dann http://localhost:8000/ im Browser.',
+    wasm: 'Dieser Browser führt kein WebAssembly aus, und ohne WebAssembly läuft das Spiel nicht. ' +
+          'Bitte WebAssembly in den Einstellungen des Browsers erlauben oder einen aktuellen Browser ' +
+          '(Chrome, Firefox, Safari, Edge) verwenden.',
+    fetch: (name, why) => 'Die Datei „' + name + '“ des Spiels konnte nicht geladen werden (' + why + '). ' + AGAIN,
+    broken: (name) => 'Die Datei „' + name + '“ des Spiels kam unvollständig oder beschädigt an. ' + AGAIN,
+    missing: 'Der Browser erlaubt dieser Seite keinen Speicher (IndexedDB). Das Spiel läuft trotzdem, ' +
+             'aber die Namen und das Protokoll (data/player.dat, data/log.txt) werden nicht gespeichert. ' +
+             'Damit sie erhalten bleiben, die Seite in einem normalen, nicht privaten Fenster öffnen ' +
+             'oder ihr das Speichern von Daten erlauben.',
+    aborted: (what) => 'Das Spiel ist mit einem Fehler abgebrochen (' + what + '). Bitte die Seite neu laden; ' +
+             'die Namen und das Protokoll im Browser-Speicher bleiben erhalten.',
+    setAside: (paths) => 'Im Browser-Speicher war ein Eintrag beschädigt (' + paths.join(', ') + '). Er wurde ' +
+              'beiseitegelegt und unter anderem Namen aufbewahrt; das Spiel startet ohne ihn. ' +
+              'Es ist nichts weiter zu tun.',
+  };
+
+  // Bytes arrived so far, by file, for the bar.
+  const arrived = {};
+  let shown = false;
+
+  function update() {
+    const loaded = Object.values(arrived).reduce((a, b) => a + b, 0);
+    const total = Math.max(GAME.bytes || 0, loaded);
+    bar.setAttribute('aria-valuenow', String(loaded));
+    bar.setAttribute('aria-valuemax', String(total));
+    bar.setAttribute('aria-valuetext', KB(loaded) + ' von ' + KB(total) + ' KB geladen');
+    $('loading-fill').style.width = (total ? 100 * loaded / total : 0) + '%';
+    $('loading-text').textContent = 'Spiel wird geladen: ' + KB(loaded) + ' von ' + KB(total) + ' KB';
+  }
+
+  // A failed or interrupted download is an Error with the player's words in its message.
+  async function download(name) {
+    arrived[name] = 0;
+    update();
+    let response;
+    try {
+      response = await fetch(name);
+    } catch (error) {
+      throw new Error(TEXTS.fetch(name, 'keine Verbindung zum Server'));
+    }
+    if (!response.ok) throw new Error(TEXTS.fetch(name, 'der Server antwortet ' + response.status));
+    const parts = [];
+    try {
+      const reader = response.body.getReader();
+      for (;;) {
+        const { done, value } = await reader.read();
+        if (done) break;
+        parts.push(value);
+        arrived[name] += value.length;
+        update();
+      }
+    } catch (error) {
+      throw new Error(TEXTS.fetch(name, 'die Verbindung brach ab'));
+    }
+    return new Blob(parts);
+  }
+
+  // Each file once, kept while it succeeds; a failed one is dropped, so the next try fetches it.
+  const pending = {};
+  function once(key, make) {
+    if (!pending[key]) {
+      pending[key] = make();
+      pending[key].catch(() => { delete pending[key]; });
+    }
+    return pending[key];
+  }
+
+  function script() {
+    return once('js', async () => {
+      const text = await (await download(GAME.js)).text();
+      const element = document.createElement('script');
+      element.textContent = text;
+      document.head.appendChild(element);
+      if (typeof window.createMox !== 'function') throw new Error(TEXTS.broken(GAME.js));
+      return window.createMox;
+    });
+  }
+
+  function compiled() {
+    return once('wasm', async () => {
+      if (typeof WebAssembly !== 'object') throw new Error(TEXTS.wasm);
+      const bytes = await (await download(GAME.wasm)).arrayBuffer();
+      try {
+        return await WebAssembly.compile(bytes);
+      } catch (error) {
+        // A refusal (a policy against compiling code) is not a damaged file.
+        throw new Error(/refused|unsafe-eval|policy/i.test(error.message) ? TEXTS.wasm : TEXTS.broken(GAME.wasm));
+      }
+    });
+  }
+
+  function data() {
+    return once('data', async () => {
+      const bytes = await (await download(GAME.data)).arrayBuffer();
+      return bytes;
+    });
+  }
+
+  function fetchAll() {
+    if (location.protocol === 'file:') return Promise.reject(new Error(TEXTS.file));
+    if (typeof WebAssembly !== 'object') return Promise.reject(new Error(TEXTS.wasm));
+    return Promise.all([script(), compiled(), data()]);
+  }
+
+  // Downloads start once the page has been drawn, or at once when asked for.
+  let startNow;
+  const started = new Promise((resolve) => { startNow = resolve; });
+  function whenShown() { requestAnimationFrame(() => setTimeout(startNow, 0)); }
+  if (document.readyState === 'complete') whenShown();
+  else window.addEventListener('load', whenShown);
+
+  const notices = [];
+  const told = new Set();
+  function notice(kind, detail) {
+    if (told.has(kind)) return;
+    told.add(kind);
+    notices.push(kind === 'missing' ? TEXTS.missing : TEXTS.setAside(detail.map((p) => p.replace(/^\/mox\//, ''))));
+  }
+
+  function tell(message) {
+    $('failure-text').textContent = message;
+    if (!$('failure').open) $('failure').showModal();
+  }
+
+  window.moxLoader = {
+    // A game module (a promise of it) with the page's options; loads what is missing first.
+    createGame(options) {
+      let attempt = null;
+      const create = ([createMox, module, package_]) => new Promise((resolve, reject) => {
+        createMox(Object.assign({}, options, {
+          getPreloadedPackage: () => package_,
+          instantiateWasm: (imports, receive) => {
+            WebAssembly.instantiate(module, imports).then((instance) => receive(instance), () => reject(new Error(TEXTS.wasm)));
+            return {};
+          },
+          storageNotice: notice,
+          // The game stopped by a fault of its own (the module's memory, say): told, not hung.
+          onAbort: (what) => tell(TEXTS.aborted(String(what))),
+        })).then(resolve, reject);
+      });
+      // A failed attempt is forgotten, so the next await (the next click) tries again.
+      const get = () => {
+        if (!attempt) {
+          attempt = started.then(fetchAll).then(create);
+          attempt.catch(() => { attempt = null; });
+        }
+        return attempt;
+      };
+      get();
+      return { then: (ok, bad) => get().then(ok, bad) };
+    },
+    // The click: downloads start now if they have not, and the bar shows until end().
+    begin() {
+      startNow();
+      shown = true;
+      bar.hidden = false;
+      update();
+    },
+    end() {
+      shown = false;
+      bar.hidden = true;
+    },
+    get shown() { return shown; },
+    tell,
+    // What the storage said while the game was prepared, told once each.
+    tellNotices() {
+      if (notices.length) tell(notices.splice(0).join('\n\n'));
+    },
+  };
+
+  if (location.protocol === 'file:') addEventListener('DOMContentLoaded', () => tell(TEXTS.file));
+})();
