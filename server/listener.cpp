@@ -1,6 +1,6 @@
 #include "listener.h"
 
-#include "http_session.h"
+#include "http_connection.h"
 
 #include <cstdio>
 
@@ -67,6 +67,6 @@ void Listener::onAccept(boost::beast::error_code ec, tcp::socket socket)
         }
     }
     socket.set_option(tcp::no_delay(true), endpointError);
-    std::make_shared<HttpSession>(std::move(socket), context_, std::move(slot))->run();
+    std::make_shared<HttpConnection>(std::move(socket), context_, std::move(slot))->run();
     accept();
 }

@@ -1,4 +1,4 @@
-// Accepts connections on the server's one port and hands each to an HTTP session, once its
+// Accepts sockets on the server's one port and hands each to an HTTP connection, once its
 // address has a place under the limit.
 #pragma once
 

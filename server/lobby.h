@@ -1,6 +1,6 @@
 // All rooms of this server and the pages in them: it reads each page's wishes, checks them
 // against the room, stores the change and only then applies it and tells both seats. Called
-// by the WebSocket sessions, on the server's one thread.
+// by the WebSocket connections, on the server's one thread.
 #pragma once
 
 #include "client_message.h"

@@ -99,7 +99,7 @@ int main(int argc, char** argv)
     PingSweep pings;
     ServerContext context{lobby, limit, pings, site, options.origins, options.proxies};
 
-    // Declared after everything the sessions use, so it ends (and its sessions with it) first.
+    // Declared after everything the connections use, so it ends (and its connections with it) first.
     asio::io_context io(1);
     std::shared_ptr<Listener> listener;
     try {

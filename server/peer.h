@@ -1,5 +1,5 @@
 // A page connected to a room, as the lobby sees it: something to send text frames to and to
-// close. The WebSocket session is one; the unit tests have their own.
+// close. The WebSocket connection is one; the unit tests have their own.
 #pragma once
 
 #include <cstdint>

@@ -1,8 +1,8 @@
 #include "ping_sweep.h"
 
-#include "ws_session.h"
+#include "ws_connection.h"
 
-void PingSweep::add(WsSession& s)
+void PingSweep::add(WsConnection& s)
 {
     s.sweepNext_ = first_;
     s.sweepPrev_ = nullptr;
@@ -12,7 +12,7 @@ void PingSweep::add(WsSession& s)
     s.inSweep_ = true;
 }
 
-void PingSweep::remove(WsSession& s)
+void PingSweep::remove(WsConnection& s)
 {
     if (!s.inSweep_)
         return;
@@ -28,8 +28,8 @@ void PingSweep::remove(WsSession& s)
 
 void PingSweep::tick()
 {
-    // A session only starts asynchronous work here and leaves the list in its destructor,
+    // A connection only starts asynchronous work here and leaves the list in its destructor,
     // never during the walk.
-    for (WsSession* s = first_; s; s = s->sweepNext_)
+    for (WsConnection* s = first_; s; s = s->sweepNext_)
         s->sweep();
 }

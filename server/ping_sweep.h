@@ -3,17 +3,17 @@
 // not is pinged, and one that answered nothing for a whole interval after its ping is closed.
 #pragma once
 
-class WsSession;
+class WsConnection;
 
-// main's timer calls tick(); the sweep itself outlives the loop, so that the sessions the
+// main's timer calls tick(); the sweep itself outlives the loop, so that the connections the
 // loop's end destroys can still leave it.
 class PingSweep {
 public:
-    // The sessions register once open and leave in their destructor.
-    void add(WsSession& session);
-    void remove(WsSession& session);
+    // The connections register once open and leave in their destructor.
+    void add(WsConnection& connection);
+    void remove(WsConnection& connection);
     void tick();
 
 private:
-    WsSession* first_ = nullptr;  // a list through the sessions' own links: no memory of its own
+    WsConnection* first_ = nullptr;  // a list through the connections' own links: no memory of its own
 };

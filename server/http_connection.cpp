@@ -1,8 +1,8 @@
-#include "http_session.h"
+#include "http_connection.h"
 
 #include "random_token.h"
 #include "static_files.h"
-#include "ws_session.h"
+#include "ws_connection.h"
 
 #include <boost/beast/websocket.hpp>
 
@@ -75,7 +75,7 @@ http::response<http::string_body> textResponse(const http::request<http::empty_b
 
 }  // namespace
 
-HttpSession::HttpSession(boost::asio::ip::tcp::socket&& socket, ServerContext& context,
+HttpConnection::HttpConnection(boost::asio::ip::tcp::socket&& socket, ServerContext& context,
                          AddressLimit::Slot slot)
     : stream_(std::move(socket)), context_(context), slot_(std::move(slot))
 {
@@ -85,22 +85,22 @@ HttpSession::HttpSession(boost::asio::ip::tcp::socket&& socket, ServerContext& c
         peerAddress_ = endpoint.address().to_string();
 }
 
-void HttpSession::run()
+void HttpConnection::run()
 {
     read();
 }
 
-void HttpSession::read()
+void HttpConnection::read()
 {
     parser_.emplace();
     parser_->header_limit(kHeaderLimit);
     parser_->body_limit(0);
     stream_.expires_after(kRequestTimeout);
     http::async_read(stream_, buffer_, *parser_,
-                     beast::bind_front_handler(&HttpSession::onRead, shared_from_this()));
+                     beast::bind_front_handler(&HttpConnection::onRead, shared_from_this()));
 }
 
-void HttpSession::onRead(beast::error_code ec, size_t)
+void HttpConnection::onRead(beast::error_code ec, size_t)
 {
     if (ec || context_.stopping) {
         stream_.socket().shutdown(boost::asio::ip::tcp::socket::shutdown_send, ec);
@@ -150,7 +150,7 @@ void HttpSession::onRead(beast::error_code ec, size_t)
     respond(std::move(response));
 }
 
-void HttpSession::upgrade(http::request<http::empty_body> request)
+void HttpConnection::upgrade(http::request<http::empty_body> request)
 {
     std::string room = queryParameter(request.target(), "room");
     if (!isToken(room))
@@ -176,22 +176,22 @@ void HttpSession::upgrade(http::request<http::empty_body> request)
                                         "Too many connections\n"));
     }
     stream_.expires_never();
-    std::make_shared<WsSession>(stream_.release_socket(), context_, std::move(slot), std::move(room))
+    std::make_shared<WsConnection>(stream_.release_socket(), context_, std::move(slot), std::move(room))
         ->run(std::move(request));
 }
 
 template <class Response>
-void HttpSession::respond(Response&& response)
+void HttpConnection::respond(Response&& response)
 {
     auto held = std::make_shared<std::decay_t<Response>>(std::forward<Response>(response));
     response_ = held;
     stream_.expires_after(kRequestTimeout);
     http::async_write(stream_, *held,
-                      beast::bind_front_handler(&HttpSession::onWrite, shared_from_this(),
+                      beast::bind_front_handler(&HttpConnection::onWrite, shared_from_this(),
                                                 held->keep_alive()));
 }
 
-void HttpSession::onWrite(bool keepAlive, beast::error_code ec, size_t)
+void HttpConnection::onWrite(bool keepAlive, beast::error_code ec, size_t)
 {
     response_.reset();
     if (ec)

@@ -11,11 +11,11 @@
 #include <memory>
 #include <optional>
 
-class HttpSession : public std::enable_shared_from_this<HttpSession> {
+class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
 public:
     // slot: the connection's place under its address's limit; empty for a balancer's
     // connection, whose pages are counted by their forwarded address at the upgrade.
-    HttpSession(boost::asio::ip::tcp::socket&& socket, ServerContext& context, AddressLimit::Slot slot);
+    HttpConnection(boost::asio::ip::tcp::socket&& socket, ServerContext& context, AddressLimit::Slot slot);
     void run();
 
 private:

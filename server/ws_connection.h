@@ -19,13 +19,13 @@ inline constexpr size_t kMessageLimit = 512;
 // Frames queued for a page that does not read them; beyond, it is closed.
 inline constexpr size_t kOutboxLimit = 64;
 
-class WsSession : public Peer, public std::enable_shared_from_this<WsSession> {
+class WsConnection : public Peer, public std::enable_shared_from_this<WsConnection> {
 public:
-    WsSession(boost::asio::ip::tcp::socket&& socket, ServerContext& context,
+    WsConnection(boost::asio::ip::tcp::socket&& socket, ServerContext& context,
               AddressLimit::Slot slot, std::string room);
-    ~WsSession() override;
+    ~WsConnection() override;
 
-    // Completes the handshake of the upgrade request the HTTP session read.
+    // Completes the handshake of the upgrade request the HTTP connection read.
     void run(boost::beast::http::request<boost::beast::http::empty_body> request);
 
     void send(std::shared_ptr<const std::string> text) override;
@@ -66,7 +66,7 @@ private:
     uint16_t closeCode_ = 1000;
 
     friend class PingSweep;
-    WsSession* sweepPrev_ = nullptr;
-    WsSession* sweepNext_ = nullptr;
+    WsConnection* sweepPrev_ = nullptr;
+    WsConnection* sweepNext_ = nullptr;
     bool inSweep_ = false;
 };

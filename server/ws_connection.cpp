@@ -1,24 +1,24 @@
-#include "ws_session.h"
+#include "ws_connection.h"
 
 #include "server_message.h"
 
 namespace beast = boost::beast;
 namespace websocket = beast::websocket;
 
-WsSession::WsSession(boost::asio::ip::tcp::socket&& socket, ServerContext& context,
+WsConnection::WsConnection(boost::asio::ip::tcp::socket&& socket, ServerContext& context,
                      AddressLimit::Slot slot, std::string roomId)
     : ws_(std::move(socket)), context_(context), slot_(std::move(slot))
 {
     room = std::move(roomId);
 }
 
-WsSession::~WsSession()
+WsConnection::~WsConnection()
 {
     context_.pings.remove(*this);
     context_.lobby.closed(*this);
 }
 
-void WsSession::run(beast::http::request<beast::http::empty_body> request)
+void WsConnection::run(beast::http::request<beast::http::empty_body> request)
 {
     // The handshake has a timeout of its own; once open, the ping sweep watches the page.
     websocket::stream_base::timeout timeout;
@@ -29,10 +29,10 @@ void WsSession::run(beast::http::request<beast::http::empty_body> request)
     ws_.control_callback([this](websocket::frame_type, beast::string_view) { heard_ = true; });
     ws_.read_message_max(kMessageLimit);
     ws_.auto_fragment(false);
-    ws_.async_accept(request, beast::bind_front_handler(&WsSession::onAccept, shared_from_this()));
+    ws_.async_accept(request, beast::bind_front_handler(&WsConnection::onAccept, shared_from_this()));
 }
 
-void WsSession::onAccept(beast::error_code ec)
+void WsConnection::onAccept(beast::error_code ec)
 {
     if (ec || context_.stopping)
         return;
@@ -43,13 +43,13 @@ void WsSession::onAccept(beast::error_code ec)
     read();
 }
 
-void WsSession::read()
+void WsConnection::read()
 {
     ws_.async_read_some(boost::asio::buffer(chunk_),
-                        beast::bind_front_handler(&WsSession::onRead, shared_from_this()));
+                        beast::bind_front_handler(&WsConnection::onRead, shared_from_this()));
 }
 
-void WsSession::onRead(beast::error_code ec, size_t bytes)
+void WsConnection::onRead(beast::error_code ec, size_t bytes)
 {
     // Closed, timed out or too large (Beast has then closed it with 1009): the page is gone.
     if (ec) {
@@ -82,7 +82,7 @@ void WsSession::onRead(beast::error_code ec, size_t bytes)
     read();
 }
 
-void WsSession::send(std::shared_ptr<const std::string> text)
+void WsConnection::send(std::shared_ptr<const std::string> text)
 {
     if (!open_ || closing_ || context_.stopping)
         return;
@@ -100,14 +100,14 @@ void WsSession::send(std::shared_ptr<const std::string> text)
         write();
 }
 
-void WsSession::write()
+void WsConnection::write()
 {
     writing_ = true;
     ws_.async_write(boost::asio::buffer(*outbox_.front()),
-                    beast::bind_front_handler(&WsSession::onWrite, shared_from_this()));
+                    beast::bind_front_handler(&WsConnection::onWrite, shared_from_this()));
 }
 
-void WsSession::onWrite(beast::error_code ec, size_t)
+void WsConnection::onWrite(beast::error_code ec, size_t)
 {
     writing_ = false;
     if (ec)
@@ -119,7 +119,7 @@ void WsSession::onWrite(beast::error_code ec, size_t)
         closeNow();
 }
 
-void WsSession::close(uint16_t code)
+void WsConnection::close(uint16_t code)
 {
     if (closing_)
         return;
@@ -135,7 +135,7 @@ void WsSession::close(uint16_t code)
         closeNow();
 }
 
-void WsSession::sweep()
+void WsConnection::sweep()
 {
     if (!open_)
         return;
@@ -160,7 +160,7 @@ void WsSession::sweep()
     ws_.async_ping({}, [self = shared_from_this()](beast::error_code) { self->pinging_ = false; });
 }
 
-void WsSession::hardClose()
+void WsConnection::hardClose()
 {
     context_.lobby.closed(*this);
     beast::error_code ignored;
@@ -168,7 +168,7 @@ void WsSession::hardClose()
     ws_.next_layer().close(ignored);
 }
 
-void WsSession::closeNow()
+void WsConnection::closeNow()
 {
     outbox_.clear();
     ws_.async_close(websocket::close_reason(closeCode_),
