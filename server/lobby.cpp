@@ -169,7 +169,10 @@ void Lobby::leave(Peer& peer, Entry& e)
     tellPresence(e);
     bool present[2] = {e.peers[0] != nullptr, e.peers[1] != nullptr};
     peer.send(frame(presenceMessage(e.room, present)));
-    if (e.room.seats[0].left && e.room.seats[1].left && store_.removeRoom(e.room.id))
+    // A seat nobody took is as gone as one that was left: an inviter who stops waiting ends
+    // the room, so the friend's link no longer leads into a game nobody can roll in.
+    auto gone = [](const Seat& seat) { return seat.left || !seat.taken; };
+    if (gone(e.room.seats[0]) && gone(e.room.seats[1]) && store_.removeRoom(e.room.id))
         rooms_.erase(e.room.id);
 }
 

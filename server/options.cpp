@@ -17,7 +17,7 @@ const char* const kUsage =
     "  --store-limit BYTES  refuse writes that would grow the store beyond BYTES\n"
     "  --origin URL         also accept pages from URL (repeatable)\n"
     "  --proxy ADDR         a balancer at ADDR: count pages by its X-Forwarded-For (repeatable)\n"
-    "  --per-address N      connections one address may hold at once (default 16)\n"
+    "  --per-address N      connections one address may hold at once (default 64)\n"
     "  --ping-seconds N     ping a page silent for N seconds, close it after 2N (default 30)\n";
 
 namespace {

@@ -15,7 +15,7 @@ struct Options {
     int64_t storeLimit = 0;
     std::vector<std::string> origins;
     std::vector<std::string> proxies;
-    int perAddress = 16;
+    int perAddress = 64;
     int64_t pingMilliseconds = 30000;  // an idle page is pinged after this, closed after twice
 };
 

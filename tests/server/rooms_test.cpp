@@ -217,4 +217,17 @@ TEST_F(LobbyTest, LeavingEndsTheSeatForGoodAndTheLastToLeaveRemovesTheRoom)
     EXPECT_EQ(lobby->find(kRoom), nullptr) << "nor in the store";
 }
 
+TEST_F(LobbyTest, AnInviterWhoStopsWaitingEndsTheRoomBeforeAFriendJoins)
+{
+    FakePeer& a = connect();
+    say(a, R"({"t":"create","name":"Anna"})");
+    FakePeer& friendOfA = connect();
+    say(a, R"({"t":"leave"})");
+    EXPECT_EQ(lobby->find(kRoom), nullptr);
+    say(friendOfA, R"({"t":"join","name":"Bert"})");
+    EXPECT_EQ(friendOfA.last(), R"({"t":"error","code":"unknown"})");
+    restart();
+    EXPECT_EQ(lobby->find(kRoom), nullptr) << "nor in the store";
+}
+
 }  // namespace

@@ -45,6 +45,10 @@ def room_state(port, room, token, source=None):
     return state
 
 
+# The server's default limit of connections one address may hold at once.
+PER_ADDRESS = 64
+
+
 class RunningServer(unittest.TestCase):
     def setUp(self):
         self.dir = tempfile.mkdtemp(prefix="mox-server-")
@@ -138,9 +142,9 @@ class RunningServer(unittest.TestCase):
         state = room_state(self.port, room, token_b)
         self.assertEqual((state["dice"], state["names"]), ([first["die"], second["die"]], ["Anna", "Ben"]))
 
-    def test_an_address_holds_at_most_sixteen_connections(self):
+    def test_an_address_holds_at_most_its_limit_of_connections(self):
         room = new_room(self.port)
-        pages = [WsClient(self.port, room, source="127.0.0.3") for _ in range(16)]
+        pages = [WsClient(self.port, room, source="127.0.0.3") for _ in range(PER_ADDRESS)]
         with self.assertRaises((Refused, ConnectionError, OSError)):
             extra = WsClient(self.port, room, source="127.0.0.3")
             extra.recv()

@@ -320,12 +320,15 @@
     switch (message.code) {
       case 'full':
         return leave(TEXT.full);
-      case 'unknown':
-        // A token the room no longer knows (its seat was left), or a room the server dropped.
+      case 'unknown': {
+        // A token the room no longer knows (its seat was left): the friend may join anew. Else
+        // the room is gone (its inviter stopped waiting, or the server dropped it).
+        const staleToken = room.token !== null;
         forgetToken(room.id);
         room.token = null;
-        if (room.seat !== null || !room.hello || room.hello.names[0] === null) return leave(TEXT.unknown);
+        if (!staleToken || room.seat !== null || !room.hello || room.hello.names[0] === null) return leave(TEXT.unknown);
         return hello(room.hello);
+      }
       case 'store':
         room.wished = 0;
         return tell(TEXT.store);
