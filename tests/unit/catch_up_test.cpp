@@ -14,19 +14,6 @@
 
 namespace {
 
-std::vector<int32_t> xsOf(std::vector<int> fields)
-{
-    std::vector<int32_t> xs;
-    for (int f : fields) xs.push_back(100 + f);
-    return xs;
-}
-std::vector<int32_t> ysOf(std::vector<int> fields)
-{
-    std::vector<int32_t> ys;
-    for (int f : fields) ys.push_back(200 + f);
-    return ys;
-}
-
 auto where(const GameState& s)
 {
     return std::make_tuple(s.player1.trackIndex, s.player2.trackIndex, s.turn.rollCount);
@@ -38,8 +25,7 @@ protected:
     {
         useStraightTrack(19);
         // Red 5 and 9, blue 7 (so 9 leads back to itself) and 16 (which wins).
-        redFieldX = xsOf({5, 9, 14}); redFieldY = ysOf({5, 9, 14});
-        blueFieldX = xsOf({7, 16}); blueFieldY = ysOf({7, 16});
+        useFieldsOnStraightTrack({5, 9, 14}, {7, 16});
     }
     void TearDown() override { clearBoardData(); }
 

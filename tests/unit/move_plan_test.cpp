@@ -21,13 +21,6 @@ void readShipped(const char* name, std::vector<int32_t>& xs, std::vector<int32_t
     ASSERT_EQ(parseCoordinates(content.data(), content.size(), xs, ys), "") << name;
 }
 
-std::vector<int32_t> atFields(std::vector<int> fields, int32_t offset)
-{
-    std::vector<int32_t> values;
-    for (int f : fields) values.push_back(offset + f);
-    return values;
-}
-
 } // namespace
 
 TEST(MovePlan, StepsRedBeforeBlueEachAtMostOnce)
@@ -54,8 +47,7 @@ TEST(MovePlan, StepsRedBeforeBlueEachAtMostOnce)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         useStraightTrack(19);
-        redFieldX = atFields(c.red, 100); redFieldY = atFields(c.red, 200);
-        blueFieldX = atFields(c.blue, 100); blueFieldY = atFields(c.blue, 200);
+        useFieldsOnStraightTrack(c.red, c.blue);
         MovePlan plan = planMove(c.from, c.die);
         EXPECT_EQ(plan.landing, c.from + c.die);
         ASSERT_EQ(plan.steps.size(), c.steps.size());

@@ -110,6 +110,17 @@ TestGame::~TestGame()
         SDL_FreeSurface(s);
 }
 
+void useFieldsOnStraightTrack(std::vector<int> red, std::vector<int> blue)
+{
+    auto at = [](const std::vector<int>& fields, int32_t offset) {
+        std::vector<int32_t> values;
+        for (int f : fields) values.push_back(offset + f);
+        return values;
+    };
+    redFieldX = at(red, 100); redFieldY = at(red, 200);
+    blueFieldX = at(blue, 100); blueFieldY = at(blue, 200);
+}
+
 void useStraightTrack(int fields)
 {
     clearBoardData();

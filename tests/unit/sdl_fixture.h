@@ -42,3 +42,5 @@ struct TestGame {
 
 // The board of the turn tests: field i at (100 + i, 200 + i).
 void useStraightTrack(int fields = 19);
+// Red and blue fields on that track, by their field numbers.
+void useFieldsOnStraightTrack(std::vector<int> red, std::vector<int> blue);

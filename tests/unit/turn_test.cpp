@@ -19,29 +19,11 @@ std::string repeat(const std::string& line, int times)
     return lines;
 }
 
-std::vector<int32_t> xsOf(std::vector<int> fields)
-{
-    std::vector<int32_t> xs;
-    for (int f : fields) xs.push_back(100 + f);
-    return xs;
-}
-std::vector<int32_t> ysOf(std::vector<int> fields)
-{
-    std::vector<int32_t> ys;
-    for (int f : fields) ys.push_back(200 + f);
-    return ys;
-}
-
 class Turn : public testing::Test {
 protected:
     void SetUp() override { useStraightTrack(19); }
     void TearDown() override { clearBoardData(); }
 
-    void useFields(std::vector<int> red, std::vector<int> blue)
-    {
-        redFieldX = xsOf(red); redFieldY = ysOf(red);
-        blueFieldX = xsOf(blue); blueFieldY = ysOf(blue);
-    }
 
     // Moves a player's piece from a field by a die value and returns the transcript.
     std::string move(int player, int from, int die)
@@ -165,7 +147,7 @@ TEST_F(Turn, RedAndBlueFieldsChainAtMostOnceEach)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        useFields(c.red, c.blue);
+        useFieldsOnStraightTrack(c.red, c.blue);
         TestGame::pausedMs = 0;
         std::string lines = move(c.player, c.from, c.die);
         std::string where = "Player " + std::to_string(c.player) + " auf " +
@@ -181,7 +163,7 @@ TEST_F(Turn, ABlueFieldNearTheGoalWins)
 {
     for (int blueField : {16, 17}) {
         SCOPED_TRACE(blueField);
-        useFields({5, 9, 13}, {blueField, 2});
+        useFieldsOnStraightTrack({5, 9, 13}, {blueField, 2});
         game.state.player1Won = false;
         EXPECT_EQ(move(1, blueField - 3, 3),
                   "P1 ist auf blauem Feld\nPlayer 1 hat gewonnen\nPlayer 1 auf 18: 118, 218\n");
@@ -192,7 +174,7 @@ TEST_F(Turn, ABlueFieldNearTheGoalWins)
 TEST_F(Turn, TheBannerFlashesOverTheBoardWithTheLandedDie)
 {
     GameState& s = game.state;
-    useFields({5, 9, 13}, {2, 15});
+    useFieldsOnStraightTrack({5, 9, 13}, {2, 15});
     SDL_Surface* banners = s.pictures.fieldBannerSheet;
     fillRect(banners, 0, 0, 271, 192, rgb(0, 0, 255));
     fillRect(banners, 271, 0, 271, 192, rgb(255, 0, 0));
@@ -233,7 +215,7 @@ void pushEventsDuringAPause(Uint32)
 TEST_F(Turn, EventsDuringTheRollAreDroppedOnABoardWithoutMarkedFields)
 {
     // No red or blue field, so only the roll itself can drop what arrives.
-    useFields({}, {});
+    useFieldsOnStraightTrack({}, {});
     game.state.pause = pushEventsDuringAPause;
     testing::internal::CaptureStdout();
     rollAndMove(game.state, 4);
@@ -246,7 +228,7 @@ TEST_F(Turn, EventsDuringTheRollAreDroppedOnABoardWithoutMarkedFields)
 
 TEST_F(Turn, ClicksDuringAFieldEffectAreDroppedUpToTheMove)
 {
-    useFields({5, 9, 13}, {2, 15});
+    useFieldsOnStraightTrack({5, 9, 13}, {2, 15});
     // Each pause of the effect sees a left press on the die button arrive.
     game.state.pause = [](Uint32) { pushPressOnDieButton(SDL_BUTTON_LEFT); };
     std::string lines = move(1, 0, 5);
@@ -277,7 +259,7 @@ void pressInOnePause(Uint32)
 // first drain after it, not by a later one.
 TEST_F(Turn, EachDrainOfAFieldEffectDropsWhatCameSinceThePreviousOne)
 {
-    useFields({5, 9, 13}, {2, 15});
+    useFieldsOnStraightTrack({5, 9, 13}, {2, 15});
     game.state.pause = pressInOnePause;
     const struct { int arrivesIn; std::vector<int> stillWaitingIn; } cases[] = {
         {0, {1}}, {1, {}},  // first flash
