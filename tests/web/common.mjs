@@ -16,8 +16,14 @@ const GAME_FOLDER = process.env.MOX_GAME_FOLDER;  // the native staged game fold
 // (player 1's first roll), a red field, and player 1 winning after seven rolls.
 export const SEEDED = Date.UTC(2026, 0, 1, 0, 0, 6);
 export const ROLL_AND_EFFECTS_MS = 4000;  // a roll 1.1 s, a field effect 2.7 s
-export const DIE_BUTTON = { x: 635, y: 198, w: 94, h: 88 };  // game/board_layout.h
-export const NEW_GAME = { x: 339, y: 459 };
+// The board's places as the built page holds them, read from game/board_layout.h.
+const layout = JSON.parse(/<script type="application\/json" id="board-layout">(.*?)<\/script>/s
+  .exec(readFileSync(path.join(process.env.MOX_SITE_FOLDER, 'index.html'), 'utf8'))[1]);
+export const DIE_BUTTON = { x: layout.dieButton.x, y: layout.dieButton.y,
+                            w: layout.dieButton.width, h: layout.dieButton.height };
+// The middle of the winner picture's "Neues Spiel".
+export const NEW_GAME = { x: layout.newGameButton.x + layout.newGameButton.width / 2,
+                          y: layout.newGameButton.y + layout.newGameButton.height / 2 };
 
 let browser;
 before(async () => {

@@ -2,7 +2,7 @@
 // server, the progress bar, every failure on the way told in the page's box (and a retry that
 // works), storage that is missing or damaged, a rebuilt site reaching a returning visitor, and
 // the icons a phone installs it with. Run by run.sh, which serves the site.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync, spawn } from 'node:child_process';
 import { cpSync, mkdtempSync, readFileSync, readdirSync, rmSync, utimesSync, writeFileSync } from 'node:fs';
@@ -10,30 +10,12 @@ import { createServer, connect } from 'node:net';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { chromium } from 'playwright-core';
+import { SITE, openPage } from './common.mjs';
 
-const SITE = process.env.MOX_SITE_URL;
 const SITE_FOLDER = process.env.MOX_SITE_FOLDER;
 const ROOT = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..', '..');
 const GAME_BUILD = path.join(path.dirname(SITE_FOLDER), 'game');  // the linked game, unversioned
 const FIRST_VISIT_LIMIT = 600 * 1024;
-
-let browser;
-before(async () => {
-  browser = await chromium.launch({
-    executablePath: '/usr/bin/chromium',
-    args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
-           '--disable-background-networking', '--disable-component-update', '--disable-sync'],
-  });
-});
-after(async () => browser && browser.close());
-
-async function openPage(options = {}) {
-  const context = await browser.newContext({ viewport: { width: 1280, height: 800 }, ...options });
-  const page = await context.newPage();
-  page.on('pageerror', (e) => console.error('page error:', e.message));
-  return { context, page };
-}
 
 async function clickStart(page, first = 'Anna', second = 'Bert') {
   await page.getByLabel('Name - Spieler 1:').fill(first);
