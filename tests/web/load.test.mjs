@@ -114,9 +114,15 @@ test('the progress bar shows the bytes arriving from the click until the board a
   clicked();
   await bar.waitFor();
   const seen = [];
+  // Read in one step: the bar may go away between two reads once the board is there.
+  const shown = () => page.evaluate(() => {
+    const bar = document.getElementById('loading');
+    const now = bar.getAttribute('aria-valuenow');
+    return bar.hidden || now === null ? null : [Number(now), Number(bar.getAttribute('aria-valuemax'))];
+  });
   while (await page.evaluate(() => window.mox.frames === 0)) {
-    const now = await bar.getAttribute('aria-valuenow');
-    if (now !== null && await bar.isVisible()) seen.push([Number(now), Number(await bar.getAttribute('aria-valuemax'))]);
+    const reading = await shown();
+    if (reading) seen.push(reading);
     await page.waitForTimeout(100);
   }
   assert.ok(seen.length >= 2, 'the bar was seen while loading');
