@@ -4,7 +4,7 @@
 // since it last read or saved the log to the stored log, in one storage transaction, and the
 // rest of data/ is saved as before without the log. (--pre-js, after storage_web.js. The
 // entries' fields are quoted as IDBFS stores them, so that a minifier keeps their names.)
-var MOX_LOG = MOX_DATA + '/log.txt';
+var MOX_LOG = MOX_FOLDER + '/' + Module['fileNames']['Log'];
 
 // Emscripten runs the preRun list from its end: this is in place before the storage is read.
 Module['preRun'] = [].concat(Module['preRun'] || [], function() {

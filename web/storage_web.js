@@ -49,4 +49,4 @@ Module['saveGameFolder'] = function(done) {
 };
 Module['gameFolder'] = MOX_FOLDER;
 // The game finds its folder from the path it was started by, as on the desktop.
-Module['thisProgram'] = MOX_DATA + '/MOX.exe';
+Module['thisProgram'] = MOX_FOLDER + '/' + Module['fileNames']['Game'];

@@ -115,7 +115,7 @@
     try {
       written = await module.ccall('moxWritePlayerFile', 'number',
                                    ['string', 'array', 'number', 'array', 'number'],
-                                   ['data/player.dat', first8, first8.length, second8, second8.length],
+                                   [module.fileNames['Players'], first8, first8.length, second8, second8.length],
                                    { async: true });
     } catch (error) {
       // A fault inside the module (its memory overrun, say) leaves it spent: the next click
@@ -226,7 +226,7 @@
   function offerSavedNames(module) {
     let saved;
     try {
-      saved = module.FS.readFile(module.gameFolder + '/data/player.dat');
+      saved = module.FS.readFile(module.gameFolder + '/' + module.fileNames['Players']);
     } catch (error) {
       return;  // no game started here yet
     }
