@@ -1,9 +1,8 @@
 #include "catch_up.h"
 
-#include "board_data.h"
 #include "board_layout.h"
-#include "piece_placement.h"
 #include "move_plan.h"
+#include "turn.h"
 
 void catchUp(GameState& s, const std::vector<int32_t>& dice)
 {
@@ -14,13 +13,6 @@ void catchUp(GameState& s, const std::vector<int32_t>& dice)
         const int player = s.turn.rollingPlayer();
         s.dieValue = die;
         s.dieColumn = kDieRestColumn;
-        Player& piece = pieceOf(s, player);
-        const MovePlan plan = planMove(piece.trackIndex, die);
-        if (plan.wins) {
-            placeOnGoal(piece);
-            (player == 1 ? s.player1Won : s.player2Won) = true;
-        } else {
-            placeOnField(piece, fieldAfter(plan));
-        }
+        settleMove(s, player, planMove(pieceOf(s, player).trackIndex, die));
     }
 }

@@ -43,6 +43,17 @@ void rollAndMove(GameState& s, int32_t die)
     movePiece(s, s.turn.rollingPlayer());
 }
 
+void settleMove(GameState& s, int player, const MovePlan& plan)
+{
+    Player& piece = pieceOf(s, player);
+    if (plan.wins) {
+        placeOnGoal(piece);
+        (player == 1 ? s.player1Won : s.player2Won) = true;
+    } else {
+        placeOnField(piece, plan.end);
+    }
+}
+
 void movePiece(GameState& s, int player)
 {
     Player& piece = pieceOf(s, player);
@@ -50,12 +61,10 @@ void movePiece(GameState& s, int player)
     placeOnField(piece, plan.landing);
     for (const FieldStep& step : plan.steps)
         playFieldStep(s, player, step);
+    settleMove(s, player, plan);
     std::string who = "Player " + std::to_string(player);
-    if (plan.wins) {
-        placeOnGoal(piece);
+    if (plan.wins)
         printLine(who + " hat gewonnen");
-        (player == 1 ? s.player1Won : s.player2Won) = true;
-    }
     printLine(who + " auf " + std::to_string(piece.trackIndex) + ": " + std::to_string(piece.x) +
               ", " + std::to_string(piece.y));
 }
