@@ -2,6 +2,7 @@
 // fields and the two names. Start-up fills these once; afterwards they are only read.
 #pragma once
 
+#include "board.h"
 #include "file_names.h"
 
 #include <cstdint>
@@ -35,10 +36,6 @@ bool parsePlayerLines(const std::string& content, std::string& name1, std::strin
 // Empties all ten objects; for tests that run the readers more than once.
 void clearBoardData();
 
-// A move that ends past kWinThreshold wins; the winner stands on the track's last entry and
-// counts as on field kGoalIndex, however long the track is.
-inline constexpr int32_t kWinThreshold = 17;
-inline constexpr int32_t kGoalIndex = 18;
 
 // The point of a track field. An index past the end of the track reads the goal's point and
 // one before the start the start's, so no list is ever read outside its bounds. Needs at least

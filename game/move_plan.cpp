@@ -1,35 +1,22 @@
 #include "move_plan.h"
 
 #include "board_data.h"
-#include "board_queries.h"
 
 #include <algorithm>
 
-namespace {
-
-struct FieldRule {
-    FieldColour colour;
-    bool (*isOnField)(int32_t, int32_t, std::vector<int32_t>, std::vector<int32_t>);
-    const std::vector<int32_t>& xs;
-    const std::vector<int32_t>& ys;
-    int32_t step;
-};
-
-} // namespace
-
-MovePlan planMove(int32_t from, int32_t die)
+MovePlan planMove(const Board& board, int32_t from, int32_t die)
 {
-    const FieldRule rules[] = {
-        {FieldColour::Red, isOnRedField, redFieldX, redFieldY, -2},
-        {FieldColour::Blue, isOnBlueField, blueFieldX, blueFieldY, +2},
-    };
     MovePlan plan;
     plan.from = from;
     plan.die = die;
     plan.landing = plan.end = from + die;
-    for (const FieldRule& rule : rules) {
-        TrackPoint at = trackPoint(plan.end);
-        if (!rule.isOnField(at.x, at.y, rule.xs, rule.ys))
+    const struct {
+        FieldColour colour;
+        bool (*isOn)(const Board&, BoardPoint);
+        int32_t step;
+    } rules[] = {{FieldColour::Red, isRedField, -2}, {FieldColour::Blue, isBlueField, +2}};
+    for (const auto& rule : rules) {
+        if (!rule.isOn(board, fieldPoint(board, plan.end)))
             continue;
         // A red field near the start must not send a piece before field 0.
         plan.end = std::max(plan.end + rule.step, int32_t(0));
@@ -37,6 +24,12 @@ MovePlan planMove(int32_t from, int32_t die)
     }
     plan.wins = plan.end > kWinThreshold;
     return plan;
+}
+
+MovePlan planMove(int32_t from, int32_t die)
+{
+    return planMove(boardFromLists(trackX, trackY, redFieldX, redFieldY, blueFieldX, blueFieldY),
+                    from, die);
 }
 
 int32_t fieldAfter(const MovePlan& plan)

@@ -1,7 +1,8 @@
 // A roll's whole move as data: where the piece lands, the red and blue fields it meets and where
-// they lead, and whether it wins. No SDL: the game's animation plays a plan, the server applies
-// it, and tests check it without a window.
+// they lead, and whether it wins. The rules (rules.h) turn a plan into events.
 #pragma once
+
+#include "board.h"
 
 #include <cstdint>
 #include <vector>
@@ -23,8 +24,12 @@ struct MovePlan {
     bool wins = false;             // end is past kWinThreshold
 };
 
-// Reads the shared board lists, which must hold at least one track field. A red field is
-// tested before a blue one, each once, on the point of the field the piece stands on then.
+// The board needs at least one track field. A red field is tested before a blue one, each
+// once, on the point of the field the piece stands on then.
+MovePlan planMove(const Board& board, int32_t from, int32_t die);
+
+// The same on the board the game's readers filled (board_data.h).
+// TODO(core): callers move to the Board value; then this goes.
 MovePlan planMove(int32_t from, int32_t die);
 
 // Where the piece stands once the plan is played: a winner on kGoalIndex.

@@ -2,7 +2,7 @@
 # (web/CMakeLists.txt) alike; paths relative to game/. What differs stands apart below.
 # Rules and data readers: no SDL, so they test without a window.
 set(MOX_RULES_SOURCES console.cpp log_file.cpp report.cpp data_file.cpp board_data.cpp
-    board_queries.cpp piece_placement.cpp move_plan.cpp)
+    board_queries.cpp piece_placement.cpp board.cpp move_plan.cpp rules.cpp)
 # The turn, the effects, the loop and the drawing.
 set(MOX_GAME_SOURCES sprites.cpp picture_loading.cpp pixel_conversion.cpp shrunk_glyphs.cpp
     pictures.cpp drop_events.cpp frames.cpp turn.cpp
