@@ -5,6 +5,7 @@
 #include "address_limit.h"
 #include "lobby.h"
 #include "ping_sweep.h"
+#include "static_files.h"
 
 #include <string>
 #include <vector>
@@ -13,7 +14,7 @@ struct ServerContext {
     Lobby& lobby;
     AddressLimit& limit;
     PingSweep& pings;
-    std::string siteRoot;              // real path, no trailing slash; empty: no site
+    const SiteFiles* site;             // nullptr: no site, only the rooms
     std::vector<std::string> origins;  // allowed page origins besides the server's own host
     std::vector<std::string> proxies;  // balancer addresses whose X-Forwarded-For is believed
     bool stopping = false;             // the server is going down: nothing more is sent
