@@ -88,28 +88,30 @@ class Http(unittest.TestCase):
     def test_faults_a_crafted_request_once_caused(self):
         room = new_room(self.port)
         other = new_room(self.port)
-        # One room, one server: only exactly one `room`, so spelled, names a room.
-        for query in (f"ROOM={other}&room={room}", f"room={other}&room={room}", f"Room={room}",
-                      f"r%6Fom={room}", f"room={room}&%52OOM={other}", f"room={room}&room={room}", ""):
-            with self.assertRaises(Refused, msg=query) as refused:
-                WsClient(self.port, room, path="/ws?" + query)
-            self.assertEqual(refused.exception.status, 400, query)
-        self.assertEqual(WsClient(self.port, room, path=f"/ws?room={room}&v=2").recv_until("hello")["room"], room)
+        with self.subTest("one room, one server: only exactly one `room`, so spelled, names a room"):
+            for query in (f"ROOM={other}&room={room}", f"room={other}&room={room}", f"Room={room}",
+                          f"r%6Fom={room}", f"room={room}&%52OOM={other}", f"room={room}&room={room}", ""):
+                with self.assertRaises(Refused, msg=query) as refused:
+                    WsClient(self.port, room, path="/ws?" + query)
+                self.assertEqual(refused.exception.status, 400, query)
+            hello = WsClient(self.port, room, path=f"/ws?room={room}&v=2").recv_until("hello")
+            self.assertEqual(hello["room"], room)
 
         page = Connection(self.port)
         self.addCleanup(page.close)
-        self.assertEqual(page.request("GET", "/dir/")[0], 404, "a folder in index.html's place")
-        self.assertEqual(page.request("GET", "/dir")[0], 404)
-        self.assertTrue(self.server.alive())
-        # HEAD: the headers of a GET, no body, and the next answer on the connection intact.
-        for path, status in (("/api/room", 200), ("/missing", 404), ("/ws", 400), ("/", 200),
-                             ("/page.0123456789.js", 200)):
-            got, fields, _ = page.request("HEAD", path, ["Accept-Encoding: gzip"])
-            self.assertEqual(got, status, path)
-            _, get_fields, get_body = page.request("GET", path, ["Accept-Encoding: gzip"])
-            if path != "/api/room":
-                self.assertEqual(fields["content-length"], str(len(get_body)), path)
-        self.assertEqual(page.request("GET", "/manifest.webmanifest")[2], b"{}")
+        with self.subTest("a folder in index.html's place"):
+            self.assertEqual(page.request("GET", "/dir/")[0], 404)
+            self.assertEqual(page.request("GET", "/dir")[0], 404)
+            self.assertTrue(self.server.alive())
+        with self.subTest("HEAD: the headers of a GET, no body, the next answer on the connection intact"):
+            for path, status in (("/api/room", 200), ("/missing", 404), ("/ws", 400), ("/", 200),
+                                 ("/page.0123456789.js", 200)):
+                got, fields, _ = page.request("HEAD", path, ["Accept-Encoding: gzip"])
+                self.assertEqual(got, status, path)
+                _, get_fields, get_body = page.request("GET", path, ["Accept-Encoding: gzip"])
+                if path != "/api/room":
+                    self.assertEqual(fields["content-length"], str(len(get_body)), path)
+            self.assertEqual(page.request("GET", "/manifest.webmanifest")[2], b"{}")
 
     def test_revalidation_and_cache_policy(self):
         page = Connection(self.port)
