@@ -18,7 +18,8 @@ sources_of() {  # VARIABLE FOLDER
   sed -n "/^set($1 /,/)/p" "$root/$2/sources.cmake" | sed "s/^set($1//; s/)//" |
     tr -s ' \n' '\n' | sed "/^$/d; s|^|$root/$2/|" | tr '\n' ' '
 }
-readers="$(sources_of MOX_RULES_SOURCES game) $(sources_of MOX_COMMON_SOURCES common)"
+readers="$(sources_of MOX_CORE_SOURCES game) $(sources_of MOX_FILE_SOURCES game)
+         $(sources_of MOX_READER_SOURCES game) $(sources_of MOX_COMMON_SOURCES common)"
 declare -A sources=(
   [coordinates]="$readers"
   [players]="$readers"
