@@ -40,11 +40,11 @@ Refusal Room::checkNewGame(int seat, int32_t wantedGame) const
 
 void Room::addDie(const Board& board, int32_t die)
 {
-    Turn turn = applyDie(board, play(), die);
+    Turn turn = applyDie(board, currentGame(), die);
     if (turn.events.empty())
         return;
     dice_ = std::move(turn.game.dice);
-    at_ = positionOf(board, play());
+    at_ = positionOf(board, currentGame());
 }
 
 void Room::startGame(int32_t number)

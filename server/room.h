@@ -29,7 +29,7 @@ public:
 
     const std::vector<int32_t>& dice() const { return dice_; }
     // The current game as the rules take it: the seats' names and the dice.
-    Game play() const { return {seats[0].name, seats[1].name, dice_}; }
+    Game currentGame() const { return {seats[0].name, seats[1].name, dice_}; }
     // The field a seat's piece stands on (kGoalIndex for a winner).
     int32_t field(int seat) const { return at_.field[size_t(seat - 1)]; }
     // 0 while nobody has won, else the winner's seat.
@@ -54,5 +54,5 @@ public:
 
 private:
     std::vector<int32_t> dice_;
-    Position at_;  // positionOf the board and play(), kept with the dice
+    Position at_;  // positionOf the board and currentGame(), kept with the dice
 };

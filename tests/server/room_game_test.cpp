@@ -44,19 +44,22 @@ TEST(OneCore, TheTurnTheRoomAndTheCatchUpStandWherePositionOfSays)
         GameState& s = played.state;
         std::fflush(stdout);
         testing::internal::CaptureStdout();
+        // Failures are noted, not returned on, so that the transcript's capture always ends.
         for (int32_t die : games[g]) {
             if (room.winner() != 0)
                 break;
             room.addDie(board, die);
             rollAndMove(s, die);
             const Position at = positionOf(board, s.game);
-            ASSERT_EQ(s.game.dice, room.dice());
+            EXPECT_EQ(s.game.dice, room.dice());
             for (int player : {1, 2}) {
-                ASSERT_EQ(room.field(player), at.field[size_t(player - 1)]) << "roll " << room.dice().size();
-                ASSERT_EQ(pieceOf(s, player).trackIndex, at.field[size_t(player - 1)]);
+                EXPECT_EQ(room.field(player), at.field[size_t(player - 1)]) << "roll " << room.dice().size();
+                EXPECT_EQ(pieceOf(s, player).trackIndex, at.field[size_t(player - 1)]);
             }
-            ASSERT_EQ(room.winner(), at.winner);
-            ASSERT_EQ(room.seatToRoll(), at.toRoll());
+            EXPECT_EQ(room.winner(), at.winner);
+            EXPECT_EQ(room.seatToRoll(), at.toRoll());
+            if (testing::Test::HasFailure())
+                break;
         }
         testing::internal::GetCapturedStdout();
         catchUp(caughtUp.state, games[g]);

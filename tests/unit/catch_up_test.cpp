@@ -23,8 +23,9 @@ auto where(const GameState& s)
 
 class CatchUp : public testing::Test {
 protected:
-    // Red 5 and 9, blue 7 (so 9 leads back to itself) and 16 (which wins).
-    void SetUp() override { game.state.board = straightTrack(19, {5, 9, 14}, {7, 16}); }
+    // Red 5 and 9, blue 7 (so 9 leads back to itself) and 16 (which wins); longer than the
+    // goal's 19 fields, so that a winner stands on the track's last point, not on field 18's.
+    void SetUp() override { game.state.board = straightTrack(25, {5, 9, 14}, {7, 16}); }
 
     TestGame game;
 };
