@@ -78,14 +78,15 @@ int main(int argc, char** argv)
     }
     raiseDescriptorLimit();
 
-    std::string fault = loadBoard(options.game);
+    Board board;
+    std::string fault = loadBoard(options.game, board);
     if (!fault.empty()) {
         std::fprintf(stderr, "mox-server: board: %s\n", fault.c_str());
         return 1;
     }
     std::string boardFault;
-    std::string board = boardDigest(options.game, boardFault);
-    if (board.empty()) {
+    std::string digest = boardDigest(options.game, boardFault);
+    if (digest.empty()) {
         std::fprintf(stderr, "mox-server: board: %s\n", boardFault.c_str());
         return 1;
     }
@@ -100,9 +101,9 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "mox-server: %s\n", boardFault.c_str());
             return 1;
         }
-        if (built != board) {
+        if (built != digest) {
             std::fprintf(stderr, "mox-server: the site %s was built for board %s, but the board in %s/data is %s\n",
-                         site.c_str(), built.c_str(), options.game.c_str(), board.c_str());
+                         site.c_str(), built.c_str(), options.game.c_str(), digest.c_str());
             return 1;
         }
         std::string siteFault = siteFiles.load(site);
@@ -119,8 +120,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "mox-server: store %s\n", e.what());
         return 1;
     }
-    Lobby lobby(*store, [] { return int64_t(std::time(nullptr)); }, rollDie);
-    lobby.boardDigest = board;
+    Lobby lobby(*store, board, [] { return int64_t(std::time(nullptr)); }, rollDie);
+    lobby.boardDigest = digest;
     lobby.load();
     AddressLimit limit(options.perAddress);
     PingSweep pings;
