@@ -7,6 +7,7 @@
 // Usage: node first_visit.mjs ROUNDS NAME=URL...
 import { createServer, connect } from 'node:net';
 import { chromium } from 'playwright-core';
+import { startAtDialog } from './start_at_dialog.mjs';
 
 const rounds = Number(process.argv[2] || 3);
 const sites = process.argv.slice(3).map((arg) => arg.split(/=(.*)/s).slice(0, 2));
@@ -68,15 +69,7 @@ async function round(site) {
   const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
   const page = await context.newPage();
   page.on('requestfailed', (r) => console.error(`${site}: ${r.url()} failed: ${r.failure().errorText}`));
-  await page.addInitScript(() => window.addEventListener('DOMContentLoaded', () => {
-    for (const [id, name] of [['IDC_PLAYER1_NAME', 'Anna'], ['IDC_PLAYER2_NAME', 'Bert']]) {
-      const field = document.getElementById(id);
-      field.value = name;
-      field.dispatchEvent(new Event('input'));
-    }
-    window.clickAt = performance.now();
-    document.getElementById('IDC_START_GAME').click();
-  }));
+  await page.addInitScript(startAtDialog);
   try {
     await page.goto(relay.url);
     await page.waitForFunction(() => window.mox.firstFrameAt, null, { timeout: 60000, polling: 50 });
