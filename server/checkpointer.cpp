@@ -49,7 +49,8 @@ void Checkpointer::run()
         // PASSIVE: copies what no reader needs and never waits for the writer, which goes on
         // appending to the log meanwhile.
         int logFrames = 0, copied = 0;
-        sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logFrames, &copied);
+        int rc = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logFrames, &copied);
+        copiedAll_ = rc == SQLITE_OK && logFrames == copied ? logFrames : -1;
         ++done_;
         lock.lock();
     }

@@ -152,6 +152,8 @@ std::vector<Room> Store::load()
 int Store::onCommit(void* self, sqlite3*, const char*, int frames)
 {
     Store& store = *static_cast<Store*>(self);
+    if (frames < store.logFrames_)
+        store.checkpointer_->forget();
     store.logFrames_ = frames;
     if (frames >= store.checkpointAt_)
         store.checkpointer_->request();
@@ -163,12 +165,21 @@ bool Store::makeRoom(size_t changes)
     auto fits = [&] { return logFrames_ + kFramesPerChange * int64_t(changes) + kFramesPerCommit <= logBudget_; };
     if (fits())
         return true;
-    // The helper has not caught up (a busy disk): copy the log on this thread, once, so
-    // that the next commit starts the log anew.
-    int logged = 0, copied = 0;
-    if (sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logged, &copied) == SQLITE_OK &&
-        logged == copied)
+    // Once all of the log is copied back, the next commit starts it anew. When the helper has
+    // not caught up (a busy disk), this thread copies it, waiting for the helper's copy to end.
+    if (checkpointer_->copiedAll() == logFrames_) {
         logFrames_ = 0;
+    } else {
+        for (int tries = 0; tries < 200; ++tries) {
+            int logged = 0, copied = 0;
+            int rc = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logged, &copied);
+            if (rc == SQLITE_OK && logged == copied)
+                logFrames_ = 0;
+            if (rc != SQLITE_BUSY)
+                break;
+            usleep(1000);
+        }
+    }
     if (fits())
         return true;
     error_ = "the write-ahead log is full (its share of --store-limit)";
