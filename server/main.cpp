@@ -25,6 +25,9 @@ namespace asio = boost::asio;
 
 namespace {
 
+// The exit status when the store is refused: a service manager should not retry.
+constexpr int kStoreRefused = 3;
+
 // Idle rooms are looked for this often, and removed a batch at a time with a pause between
 // batches, so that no removal holds the thread for long.
 constexpr std::chrono::milliseconds kIdleSweep = std::chrono::minutes(1);
@@ -94,8 +97,9 @@ int main(int argc, char** argv)
     try {
         store = std::make_unique<Store>(Store::Options{options.store, options.syncEveryCommit, options.storeLimit});
     } catch (const std::exception& e) {
+        // One line that names the file and the cause; the file is left as it was.
         std::fprintf(stderr, "mox-server: store %s\n", e.what());
-        return 1;
+        return kStoreRefused;
     }
     Metrics metrics;
     Lobby lobby(*store, [] { return int64_t(std::time(nullptr)); }, rollDie);

@@ -169,12 +169,15 @@ bool Store::makeRoom(size_t changes)
     // not caught up (a busy disk), this thread copies it, waiting for the helper's copy to end.
     if (checkpointer_->copiedAll() == logFrames_) {
         logFrames_ = 0;
+        checkpointer_->forget();
     } else {
         for (int tries = 0; tries < 200; ++tries) {
             int logged = 0, copied = 0;
             int rc = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logged, &copied);
-            if (rc == SQLITE_OK && logged == copied)
+            if (rc == SQLITE_OK && logged == copied) {
                 logFrames_ = 0;
+                checkpointer_->forget();
+            }
             if (rc != SQLITE_BUSY)
                 break;
             usleep(1000);
