@@ -149,8 +149,13 @@ std::string checkStore(sqlite3* db, StoreKind& kind)
         if (rc != SQLITE_ROW)
             return sqlite3_errmsg(db);
         std::string verdict = reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 0));
-        if (verdict != "ok")
-            return "damaged: " + verdict;
+        if (verdict != "ok") {
+            // Its first finding on one line: the cause is one line of the server's output.
+            std::string first = verdict.substr(verdict.find_first_not_of("*\n "));
+            if (first.rfind("in database main ***", 0) == 0)
+                first = first.substr(first.find_first_not_of("\n ", 20));
+            return "damaged: " + first.substr(0, first.find('\n'));
+        }
     }
     std::string other = foreignObject(db, why);
     if (!why.empty())
