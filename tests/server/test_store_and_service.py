@@ -56,6 +56,24 @@ def digest(path):
         return hashlib.sha256(f.read()).hexdigest()
 
 
+def play_on(case, a, b, game, n):
+    """Roll n of game in the pair's room, or its next game once this one is won: the game and
+    roll number that come next."""
+    page, other = (a, b) if n % 2 else (b, a)
+    page.send({"t": "roll", "game": game, "n": n})
+    got = page.recv()
+    while got["t"] not in ("rolled", "error"):
+        got = page.recv()
+    if got["t"] == "error":
+        case.assertEqual(got["code"], "turn", "only a won game stops the rolls")
+        page.send({"t": "new", "game": game})
+        page.recv_until("new")
+        other.recv_until("new")
+        return game + 1, 1
+    case.assertEqual(other.recv_until("rolled")["n"], n)
+    return game, n + 1
+
+
 def metric(text, name):
     found = re.search("^" + re.escape(name) + r" (\S+)$", text, re.M)
     return float(found.group(1)) if found else None
@@ -159,26 +177,12 @@ class Store(unittest.TestCase):
         server = Server(BINARY, store, "--store-limit", str(limit), site=self.site).start()
         self.addCleanup(server.stop)
         rooms = [seated_pair(server.port, source=f"127.0.0.{10 + i}") for i in range(8)]
-        games = [[1, 1] for _ in rooms]  # game, next roll
+        games = [(1, 1) for _ in rooms]  # game, next roll
         largest = 0
         for turn in range(800):
             i = turn % len(rooms)
             _, a, b, _, _ = rooms[i]
-            game, n = games[i]
-            page, other = (a, b) if n % 2 else (b, a)
-            page.send({"t": "roll", "game": game, "n": n})
-            got = page.recv()
-            while got["t"] not in ("rolled", "error"):
-                got = page.recv()
-            if got["t"] == "error":
-                self.assertEqual(got["code"], "turn", "only a won game stops the rolls")
-                page.send({"t": "new", "game": game})
-                page.recv_until("new")
-                other.recv_until("new")
-                games[i] = [game + 1, 1]
-            else:
-                other.recv_until("rolled")
-                games[i][1] += 1
+            games[i] = play_on(self, a, b, *games[i])
             sizes = sum(os.path.getsize(p) for p in (store, store + "-wal") if os.path.exists(p))
             largest = max(largest, sizes)
             time.sleep(0.004)  # each page well within its 20 messages a second
@@ -209,21 +213,8 @@ class Service(unittest.TestCase):
         for _ in range(40):
             answers.append(create("127.0.0.3"))
             time.sleep(0.06)  # each page of the pair well within its 20 messages a second
-            page, other = (a, b) if n % 2 else (b, a)
-            page.send({"t": "roll", "game": game, "n": n})
-            got = page.recv()
-            while got["t"] not in ("rolled", "error"):
-                got = page.recv()
-            if got["t"] == "error":
-                self.assertEqual(got["code"], "turn", "only a won game stops the rolls")
-                page.send({"t": "new", "game": game})
-                page.recv_until("new")
-                other.recv_until("new")
-                game, n = game + 1, 1
-                continue
-            self.assertEqual(other.recv_until("rolled")["n"], n)
-            n += 1
-            played += 1
+            game, n = play_on(self, a, b, game, n)
+            played += n > 1
         self.assertGreater(played, 30, "the pair played on throughout")
         self.assertEqual(answers[:20], ["seat"] * 20)
         self.assertEqual(set(answers[20:]), {"rate"})
