@@ -145,11 +145,12 @@ void Lobby::resume(Peer& peer, Entry& e, const ClientMessage& m)
 
 void Lobby::roll(Peer& peer, Entry& e, const ClientMessage& m)
 {
+    // A full group is stored first, and the wish checked against what that leaves.
+    if (store_.transactionFull())
+        commitRolls();
     Refusal why = e.room.checkRoll(peer.seat, m.game, m.n);
     if (why != Refusal::None)
         return refuse(peer, why);
-    if (store_.transactionFull())
-        commitRolls();
     if (!store_.inTransaction()) {
         if (!store_.begin())
             return storeFailed(peer, &e);
@@ -163,6 +164,8 @@ void Lobby::roll(Peer& peer, Entry& e, const ClientMessage& m)
     group_.before.try_emplace(e.room.id, e.room);
     if (!store_.addRoll(e.room.id, m.game, m.n, die, now)) {
         store_.rollback();
+        if (metrics_)
+            metrics_->refused(Refusal::Store);
         return failRolls(group_);
     }
     e.room.addDie(die);
