@@ -51,7 +51,6 @@ void Checkpointer::run()
         int logFrames = 0, copied = 0;
         int rc = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logFrames, &copied);
         copiedAll_ = rc == SQLITE_OK && logFrames == copied ? logFrames : -1;
-        ++done_;
         lock.lock();
     }
 }

@@ -21,8 +21,6 @@ public:
 
     // Wakes the thread for one checkpoint; requests while it runs are merged into the next.
     void request();
-    // Checkpoints done so far.
-    long done() const { return done_.load(); }
     // The log's length in frames when the last checkpoint copied all of it, else -1.
     int64_t copiedAll() const { return copiedAll_.load(); }
     // The log has started anew: what was copied of the old one says nothing of it.
@@ -36,7 +34,6 @@ private:
     std::condition_variable wake_;
     bool requested_ = false;
     bool stop_ = false;
-    std::atomic<long> done_{0};
     std::atomic<int64_t> copiedAll_{-1};
     std::thread thread_;
 };

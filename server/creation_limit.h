@@ -14,7 +14,6 @@ class CreationLimit {
 public:
     // True when address may create one more room at now (seconds), which is then counted.
     bool allow(const std::string& address, int64_t now);
-    size_t addresses() const { return buckets_.size(); }
 
 private:
     struct Bucket {
