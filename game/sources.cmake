@@ -16,3 +16,6 @@ set(MOX_WEB_SOURCES window_scale_web.cpp)
 # page's room when it plays online (page/online.js).
 set(MOX_NATIVE_GAME_SOURCES die_source_desktop.cpp)
 list(APPEND MOX_WEB_SOURCES die_source_web.cpp)
+# The die's seed: the clock's second on the desktop, mixed with the browser's random numbers there.
+list(APPEND MOX_NATIVE_SOURCES die_seed_desktop.cpp)
+list(APPEND MOX_WEB_SOURCES die_seed_web.cpp)
