@@ -57,7 +57,10 @@ export async function openProfile(preferences, options = {}) {
   writeFileSync(path.join(folder, 'Default', 'Preferences'), JSON.stringify(preferences));
   const context = await chromium.launchPersistentContext(folder, {
     ...LAUNCH, viewport: { width: 1280, height: 800 }, ...options });
-  context.on('close', () => rmSync(folder, { recursive: true, force: true }));
+  // The browser may still be writing its profile as it closes.
+  context.on('close', () => {
+    try { rmSync(folder, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 }); } catch {}
+  });
   const page = context.pages()[0] || await context.newPage();
   page.on('pageerror', (e) => console.error('page error:', e.message));
   return { context, page };

@@ -141,7 +141,9 @@ test('every screen: the dialog whole and readable, the board as large as fits, a
     // Turned during the game, the board fits the other way round.
     const turned = { width: viewport.height, height: viewport.width };
     await page.setViewportSize(turned);
-    await page.waitForFunction(() => new Promise((resolve) => requestAnimationFrame(() => resolve(true))));
+    // Fitted at the window's resize event, which follows the new size by a frame or so.
+    await page.waitForFunction((width) => document.querySelector('#board canvas').getBoundingClientRect().right <= width,
+                               turned.width, { timeout: 5000 }).catch(() => {});
     assertInside(await page.locator('#board canvas').boundingBox(), turned, `${what}, turned: the board`);
     await assertNoScrolling(page, turned, `${what}, turned`);
     await context.close();
@@ -179,7 +181,7 @@ test('the dialog by keys and in words: the disabled button says why, Enter start
   // Leaving says goodbye in the page's words; its Spiel starten plays again with the names.
   await page.getByRole('button', { name: 'Verlassen' }).click();
   await page.getByText('Auf Wiedersehen! Zum Spielen wieder auf „Spiel starten“ klicken.').waitFor();
-  assert.equal(await page.getByText(/MOX_Start/).count(), 0);
+  assert.equal(await page.getByText(/wurde beendet/).count(), 0);
   const games = await page.evaluate(() => window.mox.games);
   await page.getByRole('button', { name: 'Spiel starten' }).click();
   await page.waitForFunction((before) => window.mox.games > before, games);
