@@ -15,7 +15,7 @@ import {
 const REFERENCE = process.env.MOX_WEB_REFERENCE;  // the native web_reference tool
 const SITE_FOLDER = process.env.MOX_SITE_FOLDER;
 
-test('the dialog: Spiel starten enabled exactly while both names hold a character, Enter starts nothing, the about box', async () => {
+test('the dialog: Spiel starten enabled exactly while both names hold a character, Enter without both starts nothing, the about box', async () => {
   const { context, page } = await openPage();
   await page.goto(SITE);
   await assert.doesNotReject(page.getByRole('heading', { name: 'MOX ~ Das Tolomax' }).waitFor());
@@ -27,8 +27,8 @@ test('the dialog: Spiel starten enabled exactly while both names hold a characte
     await page.getByLabel('Name - Spieler 2:').fill(second);
     assert.equal(await start.isEnabled(), enabled, `names "${first}" and "${second}"`);
   }
-  await page.getByLabel('Name - Spieler 2:').fill('B');
-  await page.getByLabel('Name - Spieler 2:').press('Enter');
+  // Enter presses Spiel starten only where it can be pressed (fit.test.mjs: where it can).
+  await page.getByLabel('Name - Spieler 1:').press('Enter');
   await page.waitForTimeout(300);
   assert.equal(await page.locator('#launcher').isVisible(), true);
   assert.deepEqual(await lines(page), []);
