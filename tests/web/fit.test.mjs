@@ -192,7 +192,9 @@ test('two games started in the same second roll their own dice', async () => {
   const dice = [];
   for (let game = 0; game < 2; game++) {
     const { context, page } = await openPage();
-    await page.clock.install({ time: SEEDED });
+    // Both games seeded at the same second of the clock.
+    await page.clock.install({ time: SEEDED - 1000 });
+    await page.clock.pauseAt(SEEDED);
     await page.goto(SITE);
     await startGame(page);
     for (let roll = 0; roll < 8; roll++) {
@@ -202,8 +204,10 @@ test('two games started in the same second roll their own dice', async () => {
     dice.push(await diceSoFar(page));
     await context.close();
   }
-  assert.equal(dice[0].length, 8);
+  // A game may be won before its eighth roll, never before its fifth: at least five dice each,
+  // the same ones by chance once in 7,776 pairs.
   assert.notDeepEqual(dice[0], dice[1]);
+  assert.ok(dice[0].length >= 5 && dice[1].length >= 5, JSON.stringify(dice));
 });
 
 const focused = (page) => page.evaluate(() => {
