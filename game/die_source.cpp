@@ -8,7 +8,7 @@
 
 bool rollAtOneScreen(GameState& s, bool dieClicked)
 {
-    if (!dieClicked || s.player1Won || s.player2Won || !s.running)
+    if (!dieClicked || winnerOf(s) != 0 || !s.running)
         return false;
     rollAndMove(s, std::rand() % 6 + 1);
     return true;

@@ -18,7 +18,6 @@
 
 namespace {
 
-constexpr int32_t kLowestFace = 1, kHighestFace = 6;
 // The most rolls a game can take: a piece moves at least one field a roll (a red field then
 // takes two back, a blue one gives them again), so a game never comes near this.
 constexpr size_t kMostRolls = 4096;
@@ -30,11 +29,6 @@ struct RoomCommand {
 
 bool inRoom = false;
 std::deque<RoomCommand> commands;
-
-bool isFace(int32_t die)
-{
-    return die >= kLowestFace && die <= kHighestFace;
-}
 
 // The page's online.js listens as Module.onOnlineWish.
 EM_JS(void, tellPage, (const char* wish), {
@@ -85,7 +79,7 @@ bool playDue(GameState& s, bool dieClicked)
         return rollAtOneScreen(s, dieClicked);
     if (!s.running)
         return false;
-    if (dieClicked && !s.player1Won && !s.player2Won)
+    if (dieClicked && winnerOf(s) == 0)
         tellPage("roll");
     // A new game or a catch-up changes what the frame shows, so the pass draws it anyway; a
     // roll ends the pass's work, so that its frame is drawn before the next one starts.
@@ -94,7 +88,7 @@ bool playDue(GameState& s, bool dieClicked)
         commands.pop_front();
         switch (command.kind) {
         case RoomCommand::Roll:
-            if (s.player1Won || s.player2Won)
+            if (winnerOf(s) != 0)
                 break;
             rollAndMove(s, command.dice[0]);
             return true;
@@ -104,7 +98,7 @@ bool playDue(GameState& s, bool dieClicked)
         case RoomCommand::CatchUp:
             // From a fresh game; a game that has already begun here starts afresh, as a new
             // game would, before it is placed.
-            if (s.turn.rollCount > 0)
+            if (!s.game.dice.empty())
                 resetGame(s);
             catchUp(s, command.dice);
             break;

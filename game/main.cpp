@@ -32,9 +32,9 @@ constexpr const char* kCaption = "MOX ~ Das Tolomax";
 
 // Without a single track field the pieces have nowhere to stand; better to say so than to
 // open a window with an unplayable board.
-void refuseWithoutTrack()
+void refuseWithoutTrack(const Board& board)
 {
-    if (!trackX.empty() && !trackY.empty())
+    if (!board.track.empty())
         return;
     exitWithError(std::string("Keine Spielfelder in ") + kTrackPath +
                       " - das Spiel kann nicht starten",
@@ -67,7 +67,8 @@ int main(int, char** argv)
     readBlueFields();
     readRedFields();
     readPlayers();
-    refuseWithoutTrack();
+    const Board board = boardAsRead();
+    refuseWithoutTrack(board);
 
     printLine("Initialisiere SDL...");
     setWindowClass();
@@ -76,6 +77,8 @@ int main(int, char** argv)
     printLine("SDL wurde erfolgreich initialisiert");
     printLine("Setze Bildschirmmodus...");
     GameState state;
+    state.board = board;
+    state.game = gameAsRead();
     setWindowCaptionAndIcon(kCaption);
     if (!openWindow(state.pictures, desktopWindowFactor()))
         failWithSdlError("Konnte Bildschirmmodus nicht setzen: ");
