@@ -124,6 +124,7 @@ const char* statusLine(http::status status)
     case http::status::not_found: return "HTTP/1.1 404 Not Found\r\n";
     case http::status::method_not_allowed: return "HTTP/1.1 405 Method Not Allowed\r\n";
     case http::status::too_many_requests: return "HTTP/1.1 429 Too Many Requests\r\n";
+    case http::status::service_unavailable: return "HTTP/1.1 503 Service Unavailable\r\n";
     default: return "HTTP/1.1 500 Internal Server Error\r\n";
     }
 }
@@ -175,6 +176,15 @@ void HttpConnection::onRead(beast::error_code ec, size_t)
     if (request.method() != http::verb::get && !head_)
         return respondText(http::status::method_not_allowed, "GET or HEAD only\n", "text/plain; charset=utf-8",
                            "Allow: GET, HEAD\r\n");
+    if (path == "/healthz") {
+        bool writable = context_.store.writable();
+        return respondText(writable ? http::status::ok : http::status::service_unavailable,
+                           writable ? "ok\n" : "the store cannot write\n");
+    }
+    if (path == "/metrics")
+        return respondText(http::status::ok,
+                           context_.metrics.render(context_.lobby.size(), context_.store.bytesOnDisk()),
+                           "text/plain; version=0.0.4; charset=utf-8");
     if (path == "/api/room") {
         // Any server may mint an id: nothing is kept until a page creates the room.
         return respondText(http::status::ok, "{\"room\":\"" + randomToken() + "\"}", "application/json");

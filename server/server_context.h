@@ -4,8 +4,10 @@
 
 #include "address_limit.h"
 #include "lobby.h"
+#include "metrics.h"
 #include "ping_sweep.h"
 #include "static_files.h"
+#include "store.h"
 
 #include <string>
 #include <vector>
@@ -14,6 +16,8 @@ struct ServerContext {
     Lobby& lobby;
     AddressLimit& limit;
     PingSweep& pings;
+    Metrics& metrics;
+    Store& store;
     const SiteFiles* site;             // nullptr: no site, only the rooms
     std::vector<std::string> origins;  // allowed page origins besides the server's own host
     std::vector<std::string> proxies;  // balancer addresses whose X-Forwarded-For is believed

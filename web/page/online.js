@@ -35,6 +35,7 @@
     full: 'Dieses Spiel ist schon voll: Zwei spielen darin bereits.',
     unknown: 'Dieses Spiel gibt es nicht (mehr). Mit „Online spielen“ fängst du ein neues an.',
     store: 'Der Server konnte den Zug nicht speichern; nichts ist verloren. Versuch es gleich noch einmal.',
+    busy: 'Der Server ist gerade voll. Bitte später noch einmal versuchen.',
     refused: 'Der Server hat die Nachricht abgelehnt.',
     youLeft: 'Du hast das Online-Spiel verlassen.',
     elsewhere: 'Dieses Spiel geht in einem anderen Fenster weiter. Hier bleibt es stehen.',
@@ -329,6 +330,12 @@
         if (!staleToken || room.seat !== null || !room.hello || room.hello.names[0] === null) return leave(TEXT.unknown);
         return hello(room.hello);
       }
+      case 'busy':
+        // No room was made (the server's or this address's bound of rooms): try again later.
+        return leave(TEXT.busy);
+      case 'rate':
+        if (room.seat === null && !room.token) return leave(TEXT.busy);
+        return tell(TEXT.refused);
       case 'store':
         room.wished = 0;
         return tell(TEXT.store);
