@@ -246,7 +246,7 @@ TEST_F(LobbyTest, OneAddressCreatesRoomsAtItsRateAndTheServerAtMostItsBound)
 
 TEST_F(LobbyTest, RoomsNobodyJoinedGoAfterAnHourInSmallBatches)
 {
-    auto [a, b] = twoSeats();
+    twoSeats();
     FakePeer& waiting = connect("fedcba9876543210fedcba9876543210");
     say(waiting, R"({"t":"create","name":"Cleo"})");
     for (int i = 0; i < 250; ++i) {
