@@ -1,6 +1,8 @@
 #include "die_source.h"
 
+#include "board_data.h"
 #include "console.h"
+#include "game_events.h"
 #include "game_loop.h"
 #include "turn.h"
 
@@ -18,4 +20,5 @@ void newGameAtOneScreen(GameState& s)
 {
     printLine("Neues Spiel");
     resetGame(s);
+    tellNewGame({player1Name, player2Name, {}});
 }

@@ -3,9 +3,12 @@
 // which sends the wish to the server if this device's seat is on turn; what the server
 // answers comes back through the exported functions below, in the order it was said, and is
 // played here pass by pass with the same animation, banners and lines as a roll at one screen.
+// At one screen the page may also hand back a game it kept (moxResume), placed the same way.
 #include "die_source.h"
 
+#include "board_data.h"
 #include "catch_up.h"
+#include "game_events.h"
 #include "game_loop.h"
 #include "turn.h"
 
@@ -18,7 +21,6 @@
 
 namespace {
 
-constexpr int32_t kLowestFace = 1, kHighestFace = 6;
 // The most rolls a game can take: a piece moves at least one field a roll (a red field then
 // takes two back, a blue one gives them again), so a game never comes near this.
 constexpr size_t kMostRolls = 4096;
@@ -30,11 +32,6 @@ struct RoomCommand {
 
 bool inRoom = false;
 std::deque<RoomCommand> commands;
-
-bool isFace(int32_t die)
-{
-    return die >= kLowestFace && die <= kHighestFace;
-}
 
 // The page's online.js listens as Module.onOnlineWish.
 EM_JS(void, tellPage, (const char* wish), {
@@ -79,13 +76,38 @@ extern "C" EMSCRIPTEN_KEEPALIVE void moxOnlineCatchUp(const char* digits)
     commands.push_back(command);
 }
 
+// A game at one screen that the page kept (a reload, the tab closed and opened again): its
+// rolls so far, placed as a room's are, before the next click rolls on here.
+extern "C" EMSCRIPTEN_KEEPALIVE void moxResume(const char* digits)
+{
+    moxOnlineCatchUp(digits);
+}
+
+namespace {
+
+void placeAfter(GameState& s, const std::vector<int32_t>& dice)
+{
+    // From a fresh game; a game that has already begun here starts afresh, as a new game
+    // would, before it is placed.
+    if (s.turn.rollCount > 0)
+        resetGame(s);
+    catchUp(s, dice);
+    Position at;
+    at.field = {s.player1.trackIndex, s.player2.trackIndex};
+    at.rolls = s.turn.rollCount;
+    at.winner = s.player1Won ? 1 : s.player2Won ? 2 : 0;
+    Game game{player1Name, player2Name, dice};
+    game.dice.resize(size_t(at.rolls));
+    tellState(game, at);
+}
+
+}  // namespace
+
 bool playDue(GameState& s, bool dieClicked)
 {
-    if (!inRoom)
-        return rollAtOneScreen(s, dieClicked);
     if (!s.running)
         return false;
-    if (dieClicked && !s.player1Won && !s.player2Won)
+    if (inRoom && dieClicked && !s.player1Won && !s.player2Won)
         tellPage("roll");
     // A new game or a catch-up changes what the frame shows, so the pass draws it anyway; a
     // roll ends the pass's work, so that its frame is drawn before the next one starts.
@@ -102,15 +124,11 @@ bool playDue(GameState& s, bool dieClicked)
             newGameAtOneScreen(s);
             break;
         case RoomCommand::CatchUp:
-            // From a fresh game; a game that has already begun here starts afresh, as a new
-            // game would, before it is placed.
-            if (s.turn.rollCount > 0)
-                resetGame(s);
-            catchUp(s, command.dice);
+            placeAfter(s, command.dice);
             break;
         }
     }
-    return false;
+    return !inRoom && rollAtOneScreen(s, dieClicked);
 }
 
 void wishNewGame(GameState& s)

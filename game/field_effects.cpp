@@ -4,6 +4,7 @@
 #include "console.h"
 #include "drop_events.h"
 #include "frames.h"
+#include "game_events.h"
 #include "piece_placement.h"
 #include "window_view.h"
 
@@ -32,6 +33,8 @@ void playFieldStep(GameState& s, int player, const FieldStep& step)
 {
     FieldLook look = lookOf(step.colour);
     printLine("P" + std::to_string(player) + " ist auf " + look.colourWord + " Feld");
+    tellEvent({step.colour == FieldColour::Red ? GameEvent::Kind::RedStep : GameEvent::Kind::BlueStep,
+               player, step.to});
     for (int flash = 0; flash < kFlashes; ++flash) {
         for (int32_t cell : {kAlternateBannerCell, look.bannerCell}) {
             drawFlashFrame(s, cell);

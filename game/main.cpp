@@ -1,6 +1,7 @@
 // MOX ~ Das Tolomax: start-up, the loop, and the orderly shutdown of the game program.
 #include "board_data.h"
 #include "console.h"
+#include "game_events.h"
 #include "game_loop.h"
 #include "game_state.h"
 #include "log_file.h"
@@ -89,6 +90,7 @@ int main(int, char** argv)
     resetGame(state);
     std::srand(unsigned(std::time(nullptr)));
     printLine("Start");
+    tellNewGame({player1Name, player2Name, {}});
     // Nothing of start-up can fail from here on: the launcher may end.
     reportWindowShown();
 

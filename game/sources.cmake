@@ -16,3 +16,6 @@ set(MOX_WEB_SOURCES window_scale_web.cpp)
 # page's room when it plays online (page/online.js).
 set(MOX_NATIVE_GAME_SOURCES die_source_desktop.cpp)
 list(APPEND MOX_WEB_SOURCES die_source_web.cpp)
+# What the game tells a narrating front end: nobody on the desktop, the page in the browser.
+list(APPEND MOX_NATIVE_GAME_SOURCES game_events_desktop.cpp)
+list(APPEND MOX_WEB_SOURCES game_events_web.cpp)

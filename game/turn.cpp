@@ -5,6 +5,7 @@
 #include "drop_events.h"
 #include "field_effects.h"
 #include "frames.h"
+#include "game_events.h"
 #include "move_plan.h"
 #include "piece_placement.h"
 #include "window_view.h"
@@ -34,11 +35,13 @@ void playRollAnimation(GameState& s)
 void rollAndMove(GameState& s, int32_t die)
 {
     printLine("wuerfeln...");
+    tellRolling(s.turn.nextMover());
     // From here on the roller is the player who rolled last.
     ++s.turn.rollCount;
     s.dieValue = die;
     playRollAnimation(s);
     printLine("Es wurde eine " + std::to_string(s.dieValue) + " gewuerfelt");
+    tellEvent({GameEvent::Kind::Roll, s.turn.rollingPlayer(), die});
     s.dieColumn = kDieRestColumn;
     movePiece(s, s.turn.rollingPlayer());
 }
@@ -59,12 +62,15 @@ void movePiece(GameState& s, int player)
     Player& piece = pieceOf(s, player);
     MovePlan plan = planMove(piece.trackIndex, s.dieValue);
     placeOnField(piece, plan.landing);
+    tellEvent({GameEvent::Kind::Landing, player, plan.landing});
     for (const FieldStep& step : plan.steps)
         playFieldStep(s, player, step);
     settleMove(s, player, plan);
     std::string who = "Player " + std::to_string(player);
-    if (plan.wins)
+    if (plan.wins) {
         printLine(who + " hat gewonnen");
+        tellEvent({GameEvent::Kind::Win, player, kGoalIndex});
+    }
     printLine(who + " auf " + std::to_string(piece.trackIndex) + ": " + std::to_string(piece.x) +
               ", " + std::to_string(piece.y));
 }
