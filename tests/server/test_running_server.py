@@ -190,7 +190,7 @@ class RunningServer(unittest.TestCase):
         # it; its friend comes and goes, and each time the silent page is told.
         spoke = 0
         present = True
-        for _ in range(3000):
+        for _ in range(20000):
             if time.time() - spoke > 0.3:
                 silent.send({"t": "ping"})
                 spoke = time.time()

@@ -53,8 +53,11 @@ test('three rolls, then a reload, Back and Forward, and the way back: Spiel fort
   ];
   for (const [how, away] of leaves) {
     await away();
-    await page.getByRole('button', { name: 'Spiel starten' }).waitFor();
-    await resume(page, dice);
+    // A page the browser kept whole in its back-forward cache still shows the game itself.
+    if (!(await page.locator('#board canvas').isVisible())) {
+      await page.getByRole('button', { name: 'Spiel starten' }).waitFor();
+      await resume(page, dice);
+    }
     assertSameFrame(await boardPixels(page), nativeFrame(NAMES, dice), how);
     assert.equal(await boardName(page), `Spielbrett: ${whoseTurn(dice)} ist am Zug`, how);
     assert.match(await lastParagraph(page), new RegExp(`${whoseTurn(dice)} ist am Zug\\.$`), how);
