@@ -42,19 +42,20 @@ test('three rolls, then a reload, Back and Forward, and the way back: Spiel fort
   const before = await boardPixels(page);
   assertSameFrame(before, nativeFrame(NAMES, dice), 'three rolls');
 
+  // Each way away says whether the game may still be there: a page the browser kept whole in
+  // its back-forward cache shows the game itself.
   const leaves = [
-    ['a reload', () => page.reload()],
+    ['a reload', async () => { await page.reload(); return false; }],
     ['Back and Forward', async () => {
       await page.goBack();
       await page.goForward();
+      return page.locator('#board canvas').isVisible();
     }],
-    ['Zurück zu den Namen', () => page.getByRole('button', { name: 'Zurück zu den Namen' }).click()],
-    ['Escape', () => page.locator('#board canvas').press('Escape')],
+    ['Zurück zu den Namen', async () => { await page.getByRole('button', { name: 'Zurück zu den Namen' }).click(); return false; }],
+    ['Escape', async () => { await page.locator('#board canvas').press('Escape'); return false; }],
   ];
   for (const [how, away] of leaves) {
-    await away();
-    // A page the browser kept whole in its back-forward cache still shows the game itself.
-    if (!(await page.locator('#board canvas').isVisible())) {
+    if (!(await away())) {
       await page.getByRole('button', { name: 'Spiel starten' }).waitFor();
       await resume(page, dice);
     }
