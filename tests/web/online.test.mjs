@@ -208,14 +208,19 @@ test('two devices play a whole game through the server: the invitation, turns, t
   await clickBoard(anna.page, DIE_BUTTON.x + 40, DIE_BUTTON.y + 40);
   await anna.page.waitForTimeout(300);
   assert.equal(rollsSent(anna), before, 'no wish into a room nobody can play on');
+  // The link opened again by the player who left tells them so, not that the room is full;
+  // and so it does once the room is gone.
+  const toldLeft = () => /^Du hast dieses Spiel verlassen/.test(document.getElementById('online-status').textContent);
+  await lukasz.page.goto(address);
+  await lukasz.page.waitForFunction(toldLeft);
   await anna.page.getByRole('button', { name: 'Neu einladen' }).click();
   await anna.page.waitForFunction((old) => {
     const link = document.getElementById('invitation-link');
     return link.offsetParent !== null && /#room=[0-9a-f]{32}$/.test(link.value) && !link.value.includes(old);
   }, /#room=([0-9a-f]{32})/.exec(address)[1]);
-  // The link opened again by the player who left tells them so.
+  await lukasz.page.goto(site());
   await lukasz.page.goto(address);
-  await lukasz.page.waitForFunction(() => /Du hast dieses Spiel verlassen/.test(document.getElementById('online-status').textContent));
+  await lukasz.page.waitForFunction(toldLeft);
   await anna.context.close();
   await lukasz.context.close();
 });
@@ -358,9 +363,17 @@ test('a reload mid-game leaves both devices telling the same turn, by name, boar
 });
 
 test('a connection that stops passing data without closing is found and renewed, and the roll wished meanwhile arrives on both devices', async () => {
+  const between = await relay();
+  try {
+    await strandedRoll(between);
+  } finally {
+    await between.close();
+  }
+});
+
+async function strandedRoll(between) {
   const anna = await device();
   const bert = await device();
-  const between = await relay();
   await anna.page.goto(site());
   await anna.page.getByLabel('Name - Spieler 1:').fill('Anna');
   await anna.page.getByRole('button', { name: 'Online spielen' }).click();
@@ -388,8 +401,8 @@ test('a connection that stops passing data without closing is found and renewed,
   assert.equal(await bert.page.locator('.die-pressed').isVisible(), false);
   await anna.context.close();
   await bert.context.close();
-  await between.close();
-});
+  return recovered;
+}
 
 test('a stale tab that leaves keeps the live tab its seat; a seat link opened in a fresh browser takes the seat', async () => {
   const anna = await device();

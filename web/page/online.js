@@ -407,7 +407,9 @@
         const staleToken = room.token !== null;
         store(tokenKey(room.id), null);
         room.token = null;
-        if (!staleToken || room.seat !== null || !room.hello || room.hello.names[0] === null) return leave(TEXT.unknown, true);
+        if (!staleToken || room.seat !== null || !room.hello || room.hello.names[0] === null) {
+          return leave(stored(leftKey(room.id)) ? TEXT.left : TEXT.unknown, true);
+        }
         return hello(room.hello);
       }
       case 'store':
