@@ -7,6 +7,7 @@
 //                                  its numbers with strtol
 // Prints "name value unit" lines: medians over repeated batches.
 #include "board_data.h"
+#include "catch_up.h"
 #include "frames.h"
 #include "game_loop.h"
 #include "game_state.h"
@@ -114,11 +115,12 @@ bool startGame(const char* folder, GameState& state)
         std::fprintf(stderr, "SDL: %s\n", SDL_GetError());
         return false;
     }
+    state.board = boardAsRead();
+    state.game = gameAsRead();
     loadPictures(state.pictures);
     resetGame(state);
     state.pause = noPause;
-    state.dieValue = 4;
-    state.dieColumn = kDieRestColumn;
+    catchUp(state, {4});
     return true;
 }
 
@@ -145,9 +147,9 @@ int benchPass(const char* folder)
     SDL_Surface* screen = state.pictures.screen;
     double update =
         alternatedMedians(21, 100, [&] { SDL_UpdateRect(screen, 0, 0, 0, 0); }, frameCopy).first;
-    // A pass after something changed (here the turn) draws and shows the whole frame.
+    // A pass after something changed (here the die shown) draws and shows the whole frame.
     double drawingPass = alternatedMedians(21, 100, [&] {
-        ++state.turn.rollCount;
+        state.game.dice.back() = state.game.dice.back() % 6 + 1;
         runPass(state);
     }, frameCopy).first;
     std::printf("pass %.1f us\ndrawing %.1f us\nupdate %.1f us\ndrawing_pass %.1f us\n"

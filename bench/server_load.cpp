@@ -39,6 +39,9 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
+// The repository's board, read once: the rooms' rules play on it.
+Board board;
+
 struct Settings {
     std::string server;
     int rooms = 1000;
@@ -248,7 +251,7 @@ void Load::received(Player& p, const std::string& text)
     LoadRoom& room = p.room;
     if (text.find(R"("t":"rolled")") != std::string::npos) {
         if (--room.pendingReceipts == 0) {
-            room.rules.addDie(int32_t(intAfter(text, R"("die":)")));
+            room.rules.addDie(board, int32_t(intAfter(text, R"("die":)")));
             if (rolling)
                 latencies.push_back(std::chrono::duration<float, std::milli>(Clock::now() - room.asked).count());
             room.busy = false;
@@ -319,7 +322,7 @@ void stopServer(pid_t server)
 
 int storeOnly()
 {
-    if (!loadBoard(MOX_SOURCE_DIR).empty())
+    if (!loadBoard(MOX_SOURCE_DIR, board).empty())
         return 1;
     for (bool full : {false, true}) {
         char folder[] = "/tmp/mox-store-bench-XXXXXX";
@@ -364,7 +367,7 @@ int main(int argc, char** argv)
     }
     if (s.storeOnly)
         return storeOnly();
-    if (s.server.empty() || !loadBoard(MOX_SOURCE_DIR).empty()) {
+    if (s.server.empty() || !loadBoard(MOX_SOURCE_DIR, board).empty()) {
         std::fprintf(stderr, "server_load: --server PATH is needed (and the repository's board)\n");
         return 2;
     }

@@ -2,11 +2,11 @@
 
 #include "board_queries.h"
 #include "console.h"
+#include "coordinates.h"
 #include "data_file.h"
 #include "player.h"
 #include "report.h"
 
-#include <algorithm>
 #include <cstring>
 
 std::vector<int32_t> trackX, trackY;
@@ -59,11 +59,6 @@ bool readOrReport(const char* path, std::string& content)
     return false;
 }
 
-bool isBlank(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
-}
-
 void readCoordinateFile(const char* path, std::vector<int32_t>& xs, std::vector<int32_t>& ys)
 {
     std::string content;
@@ -78,60 +73,6 @@ void readCoordinateFile(const char* path, std::vector<int32_t>& xs, std::vector<
 }
 
 } // namespace
-
-std::string parseCoordinates(const char* text, size_t length,
-                             std::vector<int32_t>& xs, std::vector<int32_t>& ys)
-{
-    const char* p = text;
-    const char* end = text + length;
-    // As wide as the text's length, so no count of line ends can overflow it.
-    size_t line = 1;
-    bool haveX = false;
-    int32_t pendingX = 0;
-    size_t pendingLine = 0;
-    while (true) {
-        while (p < end && isBlank(*p)) {
-            if (*p == '\n')
-                ++line;
-            ++p;
-        }
-        if (p == end)
-            break;
-        const char* token = p;
-        while (p < end && !isBlank(*p))
-            ++p;
-        const char* digits = token;
-        bool negative = false;
-        if (*digits == '+' || *digits == '-') {
-            negative = *digits == '-';
-            ++digits;
-        }
-        int64_t value = 0;
-        bool valid = digits < p;
-        for (const char* d = digits; valid && d < p; ++d) {
-            if (*d < '0' || *d > '9')
-                valid = false;
-            else if ((value = value * 10 + (*d - '0')) > int64_t(INT32_MAX) + 1)
-                valid = false;
-        }
-        if (negative)
-            value = -value;
-        if (!valid || value > INT32_MAX || value < INT32_MIN)
-            return "Zeile " + std::to_string(line) + " enthaelt keine ganze Zahl";
-        if (!haveX) {
-            pendingX = int32_t(value);
-            pendingLine = line;
-            haveX = true;
-        } else {
-            xs.push_back(pendingX);
-            ys.push_back(int32_t(value));
-            haveX = false;
-        }
-    }
-    if (haveX)
-        return "Zeile " + std::to_string(pendingLine) + " hat eine x-Koordinate ohne y";
-    return std::string();
-}
 
 bool parsePlayerLines(const std::string& content, std::string& name1, std::string& name2)
 {
@@ -207,9 +148,12 @@ void clearBoardData()
     player2Name.clear();
 }
 
-TrackPoint trackPoint(int32_t index)
+Board boardAsRead()
 {
-    int32_t last = int32_t(std::min(trackX.size(), trackY.size())) - 1;
-    int32_t readable = std::clamp(index, int32_t(0), last);
-    return {trackX[readable], trackY[readable]};
+    return boardFromLists(trackX, trackY, redFieldX, redFieldY, blueFieldX, blueFieldY);
+}
+
+Game gameAsRead()
+{
+    return {player1Name, player2Name, {}};
 }

@@ -1,8 +1,7 @@
 #include "board_queries.h"
 
+#include "board.h"
 #include "board_layout.h"
-
-#include <algorithm>
 
 int32_t letterIndex(char byte)
 {
@@ -33,24 +32,15 @@ int endMenuChoice(int32_t x, int32_t y)
     return kEndMenuNone;
 }
 
-static bool matchesOneOf(size_t fieldsCompared, int32_t x, int32_t y,
-                         const std::vector<int32_t>& xs, const std::vector<int32_t>& ys)
-{
-    size_t count = std::min({fieldsCompared, xs.size(), ys.size()});
-    for (size_t i = 0; i < count; ++i)
-        if (xs[i] == x && ys[i] == y)
-            return true;
-    return false;
-}
-
+// The counts of red and blue fields that matter are the board's (board.h).
 bool isOnRedField(int32_t x, int32_t y, std::vector<int32_t> xs, std::vector<int32_t> ys)
 {
-    return matchesOneOf(3, x, y, xs, ys);
+    return isRedField(boardFromLists({}, {}, xs, ys, {}, {}), {x, y});
 }
 
 bool isOnBlueField(int32_t x, int32_t y, std::vector<int32_t> xs, std::vector<int32_t> ys)
 {
-    return matchesOneOf(2, x, y, xs, ys);
+    return isBlueField(boardFromLists({}, {}, {}, {}, xs, ys), {x, y});
 }
 
 int32_t pieceGlyphColumn(int32_t letter, int32_t sheetColumns)

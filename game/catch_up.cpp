@@ -1,18 +1,18 @@
 #include "catch_up.h"
 
-#include "board_layout.h"
-#include "move_plan.h"
-#include "turn.h"
+#include "game_events.h"
+#include "piece_placement.h"
 
 void catchUp(GameState& s, const std::vector<int32_t>& dice)
 {
     for (int32_t die : dice) {
-        if (s.player1Won || s.player2Won)
-            return;
-        ++s.turn.rollCount;
-        const int player = s.turn.rollingPlayer();
-        s.dieValue = die;
-        s.dieColumn = kDieRestColumn;
-        settleMove(s, player, planMove(pieceOf(s, player).trackIndex, die));
+        Turn turn = applyDie(s.board, s.game, die);
+        if (turn.events.empty())
+            break;
+        s.game = std::move(turn.game);
     }
+    const Position at = positionNow(s);
+    placeAsIn(s.board, s.player1, at, 1);
+    placeAsIn(s.board, s.player2, at, 2);
+    tellState(s.game, at);
 }

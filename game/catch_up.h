@@ -7,7 +7,8 @@
 #include <cstdint>
 #include <vector>
 
-// From a fresh game (resetGame): the pieces, the turn, the die shown and the win after the
-// rolls, as the moves would leave them, with no animation, pause or line of output. Rolls
-// after a win are not played, as no roll follows one.
+// From a fresh game (resetGame): the game takes the rolls the rules play, and the pieces, the
+// turn, the die shown and the win stand where playing them would leave them, with no
+// animation, pause or line of output; the page is told the state. Rolls after a win are not
+// played, as no roll follows one.
 void catchUp(GameState& state, const std::vector<int32_t>& dice);

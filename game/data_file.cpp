@@ -103,14 +103,28 @@ std::string causeOf(const DataFile& why, size_t limit)
     }
 }
 
-DataFile readDataFile(const char* path, size_t limit)
+namespace {
+
+DataFile readRegularFile(const char* path, int access, size_t limit)
 {
     DataFile file;
     size_t size;
-    int fd = openChecked(path, O_RDWR, limit, file, size);
+    int fd = openChecked(path, access, limit, file, size);
     if (fd < 0)
         return file;
     file = readWhole(fd, size, limit);
     close(fd);
     return file;
+}
+
+} // namespace
+
+DataFile readDataFile(const char* path, size_t limit)
+{
+    return readRegularFile(path, O_RDWR, limit);
+}
+
+DataFile readDataFileReadOnly(const char* path, size_t limit)
+{
+    return readRegularFile(path, O_RDONLY, limit);
 }

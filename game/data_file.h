@@ -13,7 +13,7 @@ inline constexpr size_t kDataFileLimit = size_t(1) << 20;
 enum class DataFileOutcome {
     read,         // content holds the whole file
     missing,      // no such file (or no such folder)
-    notOpened,    // it exists but could not be opened for update; error says why
+    notOpened,    // it exists but could not be opened (for update); error says why
     notRegular,   // a folder, FIFO, device or socket: refused without reading from it
     tooLarge,     // more than the limit
     readFailed,   // opened, but reading failed; error says why
@@ -39,3 +39,7 @@ std::string causeOf(const DataFile& why, size_t limit);
 // file, never blocking, and reads it whole if it holds at most limit bytes. Nothing is
 // written to it; it is closed before this returns.
 DataFile readDataFile(const char* path, size_t limit = kDataFileLimit);
+
+// The same, opened for reading only: for a reader that has no business writing the file (the
+// online server's board, which its service user may only read).
+DataFile readDataFileReadOnly(const char* path, size_t limit = kDataFileLimit);

@@ -1,8 +1,6 @@
 #include "die_source.h"
 
-#include "board_data.h"
 #include "console.h"
-#include "game_events.h"
 #include "game_loop.h"
 #include "turn.h"
 
@@ -10,7 +8,7 @@
 
 bool rollAtOneScreen(GameState& s, bool dieClicked)
 {
-    if (!dieClicked || s.player1Won || s.player2Won || !s.running)
+    if (!dieClicked || winnerOf(s) != 0 || !s.running)
         return false;
     rollAndMove(s, std::rand() % 6 + 1);
     return true;
@@ -20,5 +18,4 @@ void newGameAtOneScreen(GameState& s)
 {
     printLine("Neues Spiel");
     resetGame(s);
-    tellNewGame({player1Name, player2Name, {}});
 }

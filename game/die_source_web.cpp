@@ -6,9 +6,7 @@
 // At one screen the page may also hand back a game it kept (moxResume), placed the same way.
 #include "die_source.h"
 
-#include "board_data.h"
 #include "catch_up.h"
-#include "game_events.h"
 #include "game_loop.h"
 #include "turn.h"
 
@@ -83,31 +81,11 @@ extern "C" EMSCRIPTEN_KEEPALIVE void moxResume(const char* digits)
     moxOnlineCatchUp(digits);
 }
 
-namespace {
-
-void placeAfter(GameState& s, const std::vector<int32_t>& dice)
-{
-    // From a fresh game; a game that has already begun here starts afresh, as a new game
-    // would, before it is placed.
-    if (s.turn.rollCount > 0)
-        resetGame(s);
-    catchUp(s, dice);
-    Position at;
-    at.field = {s.player1.trackIndex, s.player2.trackIndex};
-    at.rolls = s.turn.rollCount;
-    at.winner = s.player1Won ? 1 : s.player2Won ? 2 : 0;
-    Game game{player1Name, player2Name, dice};
-    game.dice.resize(size_t(at.rolls));
-    tellState(game, at);
-}
-
-}  // namespace
-
 bool playDue(GameState& s, bool dieClicked)
 {
     if (!s.running)
         return false;
-    if (inRoom && dieClicked && !s.player1Won && !s.player2Won)
+    if (inRoom && dieClicked && winnerOf(s) == 0)
         tellPage("roll");
     // A new game or a catch-up changes what the frame shows, so the pass draws it anyway; a
     // roll ends the pass's work, so that its frame is drawn before the next one starts.
@@ -116,7 +94,7 @@ bool playDue(GameState& s, bool dieClicked)
         commands.pop_front();
         switch (command.kind) {
         case RoomCommand::Roll:
-            if (s.player1Won || s.player2Won)
+            if (winnerOf(s) != 0)
                 break;
             rollAndMove(s, command.dice[0]);
             return true;
@@ -124,10 +102,15 @@ bool playDue(GameState& s, bool dieClicked)
             newGameAtOneScreen(s);
             break;
         case RoomCommand::CatchUp:
-            placeAfter(s, command.dice);
+            // From a fresh game; a game that has already begun here starts afresh, as a new
+            // game would, before it is placed.
+            if (!s.game.dice.empty())
+                resetGame(s);
+            catchUp(s, command.dice);
             break;
         }
     }
+    // At one screen only a kept game's catch-up is ever queued.
     return !inRoom && rollAtOneScreen(s, dieClicked);
 }
 

@@ -1,6 +1,5 @@
 #include "field_effects.h"
 
-#include "board_data.h"
 #include "console.h"
 #include "drop_events.h"
 #include "frames.h"
@@ -22,19 +21,18 @@ struct FieldLook {
     const char* colourWord;
 };
 
-FieldLook lookOf(FieldColour colour)
+FieldLook lookOf(GameEvent::Kind step)
 {
-    return colour == FieldColour::Red ? FieldLook{1, "rotem"} : FieldLook{0, "blauem"};
+    return step == GameEvent::Kind::RedStep ? FieldLook{1, "rotem"} : FieldLook{0, "blauem"};
 }
 
 } // namespace
 
-void playFieldStep(GameState& s, int player, const FieldStep& step)
+void playFieldStep(GameState& s, const GameEvent& step)
 {
-    FieldLook look = lookOf(step.colour);
-    printLine("P" + std::to_string(player) + " ist auf " + look.colourWord + " Feld");
-    tellEvent({step.colour == FieldColour::Red ? GameEvent::Kind::RedStep : GameEvent::Kind::BlueStep,
-               player, step.to});
+    FieldLook look = lookOf(step.kind);
+    printLine("P" + std::to_string(step.player) + " ist auf " + look.colourWord + " Feld");
+    tellEvent(step);
     for (int flash = 0; flash < kFlashes; ++flash) {
         for (int32_t cell : {kAlternateBannerCell, look.bannerCell}) {
             drawFlashFrame(s, cell);
@@ -46,5 +44,5 @@ void playFieldStep(GameState& s, int player, const FieldStep& step)
     s.pause(kPauseBeforeMoveMs);
     // A click in the pause before the move would otherwise start a roll once the move is over.
     dropPendingEvents();
-    placeOnField(pieceOf(s, player), step.to);
+    placeOnField(s.board, pieceOf(s, step.player), step.value);
 }

@@ -75,19 +75,21 @@ void drawBoardFrame(const GameState& s)
 {
     const Pictures& p = s.pictures;
     drawSurface(p.screen, p.boardImage);
-    drawDieButton(p.screen, p.dieButtonSheet, s.turn.nextMover());
-    drawDiePips(p.screen, p.pipsSheet, s.dieValue, s.turn.rollingPlayer());
+    const Position at = positionNow(s);
+    drawDieButton(p.screen, p.dieButtonSheet, at.toRoll());
+    drawDiePips(p.screen, p.pipsSheet, dieValue(s), at.lastRoller());
     drawPieces(s);
-    drawDieLanded(p.screen, p.dieAnimSheet, s.dieColumn, kDieLaneY, s.dieValue - 1,
-                  s.turn.rollingPlayer());
+    drawDieLanded(p.screen, p.dieAnimSheet, dieColumn(s), kDieLaneY, dieValue(s) - 1,
+                  at.lastRoller());
 }
 
 void drawWinnerOverlay(const GameState& s)
 {
-    if (!s.player1Won && !s.player2Won)
+    const int32_t winner = winnerOf(s);
+    if (winner == 0)
         return;
     drawWinner(s.pictures.screen, s.pictures.winnerImage);
-    if (s.player1Won)
+    if (winner == 1)
         drawName(s.pictures, 1, player1Name, player1Letters);
     else
         drawName(s.pictures, 2, player2Name, player2Letters);
@@ -98,17 +100,16 @@ void drawRollFrame(const GameState& s, int32_t columnStep, int32_t frame)
     const Pictures& p = s.pictures;
     drawSurface(p.screen, p.boardImage);
     drawPieces(s);
-    drawDieRolling(p.screen, p.dieAnimSheet, columnStep, kDieLaneY, frame,
-                   s.turn.rollingPlayer());
+    drawDieRolling(p.screen, p.dieAnimSheet, columnStep, kDieLaneY, frame, rollingPlayer(s));
 }
 
 void drawFlashFrame(const GameState& s, int32_t bannerCell)
 {
     const Pictures& p = s.pictures;
     drawSurface(p.screen, p.boardImage);
-    drawDieLanded(p.screen, p.dieAnimSheet, kDieRestColumn, kDieLaneY, s.dieValue - 1,
-                  s.turn.rollingPlayer());
-    drawDiePips(p.screen, p.pipsSheet, s.dieValue, s.turn.rollingPlayer());
+    const int32_t roller = rollingPlayer(s);
+    drawDieLanded(p.screen, p.dieAnimSheet, kDieRestColumn, kDieLaneY, dieValue(s) - 1, roller);
+    drawDiePips(p.screen, p.pipsSheet, dieValue(s), roller);
     drawPieces(s);
     drawFieldBanner(p.screen, p.fieldBannerSheet, bannerCell);
 }
@@ -118,8 +119,9 @@ FrameContent frameContent(const GameState& s)
     auto shown = [](const Player& p) {
         return FrameContent::Piece{p.x, p.y, p.letter, p.sheetY};
     };
-    return {s.turn.nextMover(), s.turn.rollingPlayer(), s.dieValue, s.dieColumn,
-            shown(s.player1), shown(s.player2), s.player1Won, s.player2Won};
+    const Position at = positionNow(s);
+    return {at.toRoll(), at.lastRoller(), dieValue(s), dieColumn(s), shown(s.player1),
+            shown(s.player2), at.winner == 1, at.winner == 2};
 }
 
 bool operator==(const FrameContent& a, const FrameContent& b)

@@ -1,4 +1,4 @@
-// The desktop's window and transcript are all it tells.
+// The desktop's transcript and window are its whole narration: nobody else is told.
 #include "game_events.h"
 
 void tellRolling(int32_t) {}

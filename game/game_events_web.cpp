@@ -1,88 +1,75 @@
-// The browser's page hears the game as plain objects through Module.onGameEvent (see
-// web/page/narration.js); the names go as UTF-8 of their Windows-1252 bytes.
+// The page's narration (web/page/) listens as Module.onGameEvent: each event one plain object,
+// the names in UTF-8.
 #include "game_events.h"
 
 #include "win1252.h"
 
 #include <emscripten.h>
 
+#include <string>
+
 namespace {
 
-EM_JS(void, tellPageEvent, (const char* json), {
-    if (Module['onGameEvent']) Module['onGameEvent'](JSON.parse(UTF8ToString(json)));
+// key: the name of the value, or null for an event that carries none.
+EM_JS(void, tellPlayerEvent, (const char* type, int32_t player, const char* key, int32_t value), {
+    var listener = Module['onGameEvent'];
+    if (!listener) return;
+    var event = {'type': UTF8ToString(type), 'player': player};
+    if (key) event[UTF8ToString(key)] = value;
+    listener(event);
 });
 
-// A JSON string of valid UTF-8: quotes, backslashes and controls escaped.
-std::string quoted(const std::string& bytes)
-{
-    std::string out = "\"";
-    for (char c : win1252ToUtf8(bytes)) {
-        unsigned char u = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += c;
-        } else if (u < 0x20) {
-            static const char hex[] = "0123456789abcdef";
-            out += "\\u00";
-            out += hex[u >> 4];
-            out += hex[u & 15];
-        } else {
-            out += c;
-        }
+// With the dice only for a state, which carries the fields, the turn and the winner too.
+EM_JS(void, tellGameEvent, (const char* type, const char* name1, const char* name2,
+                            const int32_t* dice, int32_t count, int32_t field1, int32_t field2,
+                            int32_t toRoll, int32_t winner), {
+    var listener = Module['onGameEvent'];
+    if (!listener) return;
+    var event = {'type': UTF8ToString(type), 'names': [UTF8ToString(name1), UTF8ToString(name2)]};
+    if (dice) {
+        event['dice'] = Array.from(HEAP32.subarray(dice >> 2, (dice >> 2) + count));
+        event['fields'] = [field1, field2];
+        event['toRoll'] = toRoll;
+        event['winner'] = winner;
     }
-    return out + "\"";
-}
-
-std::string namesOf(const Game& game)
-{
-    return "[" + quoted(game.name1) + "," + quoted(game.name2) + "]";
-}
-
-void tell(const std::string& json)
-{
-    tellPageEvent(json.c_str());
-}
-
-const char* typeOf(GameEvent::Kind kind)
-{
-    switch (kind) {
-    case GameEvent::Kind::Roll: return "roll";
-    case GameEvent::Kind::Landing: return "landing";
-    case GameEvent::Kind::RedStep: return "red";
-    case GameEvent::Kind::BlueStep: return "blue";
-    case GameEvent::Kind::Win: return "win";
-    }
-    return "";
-}
+    listener(event);
+});
 
 }  // namespace
 
 void tellRolling(int32_t player)
 {
-    tell(R"({"type":"rolling","player":)" + std::to_string(player) + "}");
+    tellPlayerEvent("rolling", player, nullptr, 0);
 }
 
-void tellEvent(const GameEvent& e)
+void tellEvent(const GameEvent& event)
 {
-    std::string json = std::string(R"({"type":")") + typeOf(e.kind) + R"(","player":)" + std::to_string(e.player);
-    if (e.kind == GameEvent::Kind::Roll)
-        json += R"(,"die":)" + std::to_string(e.value);
-    else if (e.kind != GameEvent::Kind::Win)
-        json += R"(,"field":)" + std::to_string(e.value);
-    tell(json + "}");
+    switch (event.kind) {
+    case GameEvent::Kind::Roll:
+        return tellPlayerEvent("roll", event.player, "die", event.value);
+    case GameEvent::Kind::Landing:
+        return tellPlayerEvent("landing", event.player, "field", event.value);
+    case GameEvent::Kind::RedStep:
+        return tellPlayerEvent("red", event.player, "field", event.value);
+    case GameEvent::Kind::BlueStep:
+        return tellPlayerEvent("blue", event.player, "field", event.value);
+    case GameEvent::Kind::Win:
+        return tellPlayerEvent("win", event.player, nullptr, 0);
+    }
 }
 
 void tellNewGame(const Game& game)
 {
-    tell(R"({"type":"newGame","names":)" + namesOf(game) + "}");
+    tellGameEvent("newGame", win1252ToUtf8(game.name1).c_str(), win1252ToUtf8(game.name2).c_str(),
+                  nullptr, 0, 0, 0, 0, 0);
 }
 
 void tellState(const Game& game, const Position& at)
 {
-    std::string dice;
-    for (int32_t die : game.dice)
-        dice += (dice.empty() ? "" : ",") + std::to_string(die);
-    tell(R"({"type":"state","names":)" + namesOf(game) + R"(,"dice":[)" + dice + R"(],"fields":[)" +
-         std::to_string(at.field[0]) + "," + std::to_string(at.field[1]) + R"(],"toRoll":)" +
-         std::to_string(at.toRoll()) + R"(,"winner":)" + std::to_string(at.winner) + "}");
+    // A game without dice still has an address to hand over.
+    static const int32_t none = 0;
+    const int32_t* dice = game.dice.empty() ? &none : game.dice.data();
+    tellGameEvent("state", win1252ToUtf8(game.name1).c_str(), win1252ToUtf8(game.name2).c_str(),
+                  dice, int32_t(game.dice.size()), at.field[0], at.field[1], at.toRoll(),
+                  at.winner);
 }

@@ -5,6 +5,7 @@
 #include "console.h"
 #include "die_source.h"
 #include "frames.h"
+#include "game_events.h"
 #include "piece_placement.h"
 #include "sprites.h"
 #include "window_view.h"
@@ -13,9 +14,10 @@ namespace {
 
 constexpr Uint32 kPassPauseMs = 50;
 
-void placeOnStart(Player& piece, const std::vector<int32_t>& letters, SDL_Surface* sheet)
+void placeOnStart(const Board& board, Player& piece, const std::vector<int32_t>& letters,
+                  SDL_Surface* sheet)
 {
-    placeOnField(piece, 0);
+    placeOnField(board, piece, 0);
     int32_t sheetColumns = sheet->w / kGlyphCells.width;
     piece.letter = pieceGlyphColumn(letters.empty() ? 0 : letters[0], sheetColumns);
     piece.sheetY = 0;
@@ -26,14 +28,12 @@ void placeOnStart(Player& piece, const std::vector<int32_t>& letters, SDL_Surfac
 void resetGame(GameState& s)
 {
     s.running = true;
-    s.turn = TurnOrder();
-    s.dieColumn = kDieParked;
-    s.player1Won = s.player2Won = false;
-    s.dieValue = 0;
-    placeOnStart(s.player1, player1Letters, s.pictures.player1Sheet);
+    s.game.dice.clear();
+    placeOnStart(s.board, s.player1, player1Letters, s.pictures.player1Sheet);
     printLine("Player 1 aufs Startfeld gesetzt");
-    placeOnStart(s.player2, player2Letters, s.pictures.player2Sheet);
+    placeOnStart(s.board, s.player2, player2Letters, s.pictures.player2Sheet);
     printLine("Player 2 aufs Startfeld gesetzt");
+    tellNewGame(s.game);
 }
 
 void handleEvents(GameState& s)
@@ -53,7 +53,7 @@ void handleEvents(GameState& s)
                 break;
             s.clickX = boardCoordinate(s.pictures, event.button.x);
             s.clickY = boardCoordinate(s.pictures, event.button.y);
-            if (!s.player1Won && !s.player2Won)
+            if (winnerOf(s) == 0)
                 break;
             switch (endMenuChoice(s.clickX, s.clickY)) {
             case kEndMenuNewGame:

@@ -3,8 +3,9 @@
 
 #include "game_state.h"
 
-// Both pieces on the start field, player 1 to roll, no die shown. Used at start-up and for
-// "Neues Spiel"; the names and the random sequence carry over.
+// Both pieces on the start field, player 1 to roll, no die shown: the game's dice emptied.
+// Used at start-up and for "Neues Spiel"; the board, the names and the random sequence carry
+// over.
 void resetGame(GameState& state);
 
 // Takes every pending event: the close button, Escape and a stop signal end the loop, a left

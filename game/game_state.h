@@ -1,13 +1,14 @@
-// Everything one run of the game changes: the pieces, whose turn it is, the die, the win
-// flags and the pictures. main owns the one instance and hands it to the turn and the field
-// effects.
+// Everything one run of the game holds: the board, the current game (the names and its
+// dice), the pieces as they are drawn and the pictures. Whose turn it is, the die shown and
+// the winner follow from the game's dice by the rules. main owns the one instance and hands
+// it to the turn and the field effects.
 #pragma once
 
 #include "board_layout.h"
 #include "pictures.h"
 #include "player.h"
+#include "rules.h"
 #include "stop_signals.h"
-#include "turn_order.h"
 
 #include <SDL/SDL.h>
 
@@ -26,12 +27,11 @@ struct FrameContent {
 
 struct GameState {
     bool running = true;
+    Board board;
+    Game game;
+    // Where the pieces are drawn: during a turn they follow its events, between turns they
+    // stand where the game's dice have left them.
     Player player1, player2;
-    TurnOrder turn;
-    int32_t dieValue = 0;  // 0: no roll yet in this game
-    int32_t dieColumn = kDieParked;
-    bool player1Won = false;
-    bool player2Won = false;
     int32_t clickX = 0, clickY = 0;
     Pictures pictures;
     std::optional<FrameContent> shownFrame;  // as the window shows it now; none yet
@@ -44,4 +44,39 @@ struct GameState {
 inline Player& pieceOf(GameState& state, int player)
 {
     return player == 1 ? state.player1 : state.player2;
+}
+
+// What the game's dice have made of it: the fields, the turn and the winner.
+inline Position positionNow(const GameState& state)
+{
+    return positionOf(state.board, state.game);
+}
+
+inline int32_t winnerOf(const GameState& state)
+{
+    return positionNow(state).winner;
+}
+
+// The player whose piece the next roll moves; selects the die button's cell.
+inline int32_t nextMover(const GameState& state)
+{
+    return positionNow(state).toRoll();
+}
+
+// The player who rolled last, player 1 before the first roll; selects the die pictures' rows.
+inline int32_t rollingPlayer(const GameState& state)
+{
+    return positionNow(state).lastRoller();
+}
+
+// The die shown on the pips panel and the landed die: the game's last, 0 before its first.
+inline int32_t dieValue(const GameState& state)
+{
+    return state.game.dice.empty() ? 0 : state.game.dice.back();
+}
+
+// Where the landed die rests: parked off the board until the game's first roll.
+inline int32_t dieColumn(const GameState& state)
+{
+    return state.game.dice.empty() ? kDieParked : kDieRestColumn;
 }

@@ -1,7 +1,6 @@
 // MOX ~ Das Tolomax: start-up, the loop, and the orderly shutdown of the game program.
 #include "board_data.h"
 #include "console.h"
-#include "game_events.h"
 #include "game_loop.h"
 #include "game_state.h"
 #include "log_file.h"
@@ -33,9 +32,9 @@ constexpr const char* kCaption = "MOX ~ Das Tolomax";
 
 // Without a single track field the pieces have nowhere to stand; better to say so than to
 // open a window with an unplayable board.
-void refuseWithoutTrack()
+void refuseWithoutTrack(const Board& board)
 {
-    if (!trackX.empty() && !trackY.empty())
+    if (!board.track.empty())
         return;
     exitWithError(std::string("Keine Spielfelder in ") + kTrackPath +
                       " - das Spiel kann nicht starten",
@@ -68,7 +67,8 @@ int main(int, char** argv)
     readBlueFields();
     readRedFields();
     readPlayers();
-    refuseWithoutTrack();
+    const Board board = boardAsRead();
+    refuseWithoutTrack(board);
 
     printLine("Initialisiere SDL...");
     setWindowClass();
@@ -77,6 +77,8 @@ int main(int, char** argv)
     printLine("SDL wurde erfolgreich initialisiert");
     printLine("Setze Bildschirmmodus...");
     GameState state;
+    state.board = board;
+    state.game = gameAsRead();
     setWindowCaptionAndIcon(kCaption);
     if (!openWindow(state.pictures, desktopWindowFactor()))
         failWithSdlError("Konnte Bildschirmmodus nicht setzen: ");
@@ -90,7 +92,6 @@ int main(int, char** argv)
     resetGame(state);
     std::srand(unsigned(std::time(nullptr)));
     printLine("Start");
-    tellNewGame({player1Name, player2Name, {}});
     // Nothing of start-up can fail from here on: the launcher may end.
     reportWindowShown();
 

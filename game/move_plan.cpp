@@ -1,7 +1,5 @@
 #include "move_plan.h"
 
-#include "board_data.h"
-
 #include <algorithm>
 
 MovePlan planMove(const Board& board, int32_t from, int32_t die)
@@ -24,12 +22,6 @@ MovePlan planMove(const Board& board, int32_t from, int32_t die)
     }
     plan.wins = plan.end > kWinThreshold;
     return plan;
-}
-
-MovePlan planMove(int32_t from, int32_t die)
-{
-    return planMove(boardFromLists(trackX, trackY, redFieldX, redFieldY, blueFieldX, blueFieldY),
-                    from, die);
 }
 
 int32_t fieldAfter(const MovePlan& plan)

@@ -28,9 +28,5 @@ struct MovePlan {
 // once, on the point of the field the piece stands on then.
 MovePlan planMove(const Board& board, int32_t from, int32_t die);
 
-// The same on the board the game's readers filled (board_data.h).
-// TODO(core): callers move to the Board value; then this goes.
-MovePlan planMove(int32_t from, int32_t die);
-
 // Where the piece stands once the plan is played: a winner on kGoalIndex.
 int32_t fieldAfter(const MovePlan& plan);

@@ -1,20 +1,23 @@
-// A piece placed on a field of the track.
 #include "piece_placement.h"
 
-#include "board_data.h"
-
-#include <algorithm>
-
-void placeOnField(Player& piece, int32_t index)
+void placeOnField(const Board& board, Player& piece, int32_t index)
 {
-    TrackPoint at = trackPoint(index);
+    BoardPoint at = fieldPoint(board, index);
     piece.trackIndex = index;
     piece.x = at.x;
     piece.y = at.y;
 }
 
-void placeOnGoal(Player& piece)
+void placeOnGoal(const Board& board, Player& piece)
 {
-    placeOnField(piece, int32_t(std::min(trackX.size(), trackY.size())) - 1);
+    placeOnField(board, piece, int32_t(board.track.size()) - 1);
     piece.trackIndex = kGoalIndex;
+}
+
+void placeAsIn(const Board& board, Player& piece, const Position& at, int player)
+{
+    if (at.winner == player)
+        placeOnGoal(board, piece);
+    else
+        placeOnField(board, piece, at.field[size_t(player - 1)]);
 }

@@ -1,13 +1,16 @@
-// Where a piece stands: its field on the track and the point it is drawn at. Called by the
-// turn, the field effects and a new game.
+// Where a piece is drawn: its field on the track and that field's point. Called by the turn,
+// the field effects, a new game and a catch-up.
 #pragma once
 
+#include "board.h"
 #include "player.h"
+#include "rules.h"
 
 #include <cstdint>
 
-// Sets the piece's field and its point, as trackPoint (board_data.h) reads it: never outside
-// the track. Needs at least one track field; start-up refuses to run without one.
-void placeOnField(Player& piece, int32_t index);
+// Sets the piece's field and its point (fieldPoint: never outside the track).
+void placeOnField(const Board& board, Player& piece, int32_t index);
 // Puts a winner's piece on the track's last entry, as field kGoalIndex.
-void placeOnGoal(Player& piece);
+void placeOnGoal(const Board& board, Player& piece);
+// Where a position leaves player 1's or 2's piece: its field, or the goal for the winner.
+void placeAsIn(const Board& board, Player& piece, const Position& at, int player);

@@ -1,12 +1,10 @@
 #include "turn.h"
 
-#include "board_data.h"
 #include "console.h"
 #include "drop_events.h"
 #include "field_effects.h"
 #include "frames.h"
 #include "game_events.h"
-#include "move_plan.h"
 #include "piece_placement.h"
 #include "window_view.h"
 
@@ -30,47 +28,49 @@ void playRollAnimation(GameState& s)
     }
 }
 
+std::string playerWord(int32_t player)
+{
+    return "Player " + std::to_string(player);
+}
+
+void playEvent(GameState& s, const GameEvent& event)
+{
+    Player& piece = pieceOf(s, event.player);
+    switch (event.kind) {
+    case GameEvent::Kind::Roll:
+        printLine("wuerfeln...");
+        tellRolling(event.player);
+        playRollAnimation(s);
+        printLine("Es wurde eine " + std::to_string(event.value) + " gewuerfelt");
+        break;
+    case GameEvent::Kind::Landing:
+        placeOnField(s.board, piece, event.value);
+        break;
+    case GameEvent::Kind::RedStep:
+    case GameEvent::Kind::BlueStep:
+        playFieldStep(s, event);
+        return;  // told by the field effect, when its banner's line prints
+    case GameEvent::Kind::Win:
+        placeOnGoal(s.board, piece);
+        printLine(playerWord(event.player) + " hat gewonnen");
+        break;
+    }
+    tellEvent(event);
+}
+
 } // namespace
 
 void rollAndMove(GameState& s, int32_t die)
 {
-    printLine("wuerfeln...");
-    tellRolling(s.turn.nextMover());
-    // From here on the roller is the player who rolled last.
-    ++s.turn.rollCount;
-    s.dieValue = die;
-    playRollAnimation(s);
-    printLine("Es wurde eine " + std::to_string(s.dieValue) + " gewuerfelt");
-    tellEvent({GameEvent::Kind::Roll, s.turn.rollingPlayer(), die});
-    s.dieColumn = kDieRestColumn;
-    movePiece(s, s.turn.rollingPlayer());
-}
-
-void settleMove(GameState& s, int player, const MovePlan& plan)
-{
-    Player& piece = pieceOf(s, player);
-    if (plan.wins) {
-        placeOnGoal(piece);
-        (player == 1 ? s.player1Won : s.player2Won) = true;
-    } else {
-        placeOnField(piece, plan.end);
-    }
-}
-
-void movePiece(GameState& s, int player)
-{
-    Player& piece = pieceOf(s, player);
-    MovePlan plan = planMove(piece.trackIndex, s.dieValue);
-    placeOnField(piece, plan.landing);
-    tellEvent({GameEvent::Kind::Landing, player, plan.landing});
-    for (const FieldStep& step : plan.steps)
-        playFieldStep(s, player, step);
-    settleMove(s, player, plan);
-    std::string who = "Player " + std::to_string(player);
-    if (plan.wins) {
-        printLine(who + " hat gewonnen");
-        tellEvent({GameEvent::Kind::Win, player, kGoalIndex});
-    }
-    printLine(who + " auf " + std::to_string(piece.trackIndex) + ": " + std::to_string(piece.x) +
-              ", " + std::to_string(piece.y));
+    Turn turn = applyDie(s.board, s.game, die);
+    if (turn.events.empty())
+        return;
+    // The die counts from here on: the animation already shows the roller's die.
+    s.game = std::move(turn.game);
+    for (const GameEvent& event : turn.events)
+        playEvent(s, event);
+    const int32_t mover = turn.events.front().player;
+    const Player& piece = pieceOf(s, mover);
+    printLine(playerWord(mover) + " auf " + std::to_string(piece.trackIndex) + ": " +
+              std::to_string(piece.x) + ", " + std::to_string(piece.y));
 }

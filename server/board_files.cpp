@@ -1,15 +1,14 @@
 #include "board_files.h"
 
-#include "board_data.h"
+#include "coordinates.h"
 #include "data_file.h"
-
-#include <tuple>
+#include "file_names.h"
 
 namespace {
 
 std::string readPairs(const std::string& path, std::vector<int32_t>& xs, std::vector<int32_t>& ys)
 {
-    DataFile file = readDataFile(path.c_str());
+    DataFile file = readDataFileReadOnly(path.c_str());
     if (file.outcome != DataFileOutcome::read)
         return path + ": " + causeOf(file, kDataFileLimit);
     std::string fault = parseCoordinates(file.content.data(), file.content.size(), xs, ys);
@@ -18,18 +17,19 @@ std::string readPairs(const std::string& path, std::vector<int32_t>& xs, std::ve
 
 }  // namespace
 
-std::string loadBoard(const std::string& gameFolder)
+std::string loadBoard(const std::string& gameFolder, Board& board)
 {
-    clearBoardData();
     const std::string base = gameFolder + "/";
-    for (auto [path, xs, ys] : {std::make_tuple(kTrackPath, &trackX, &trackY),
-                                std::make_tuple(kRedFieldsPath, &redFieldX, &redFieldY),
-                                std::make_tuple(kBlueFieldsPath, &blueFieldX, &blueFieldY)}) {
-        std::string fault = readPairs(base + path, *xs, *ys);
+    std::vector<int32_t> lists[6];
+    const char* paths[] = {kTrackPath, kRedFieldsPath, kBlueFieldsPath};
+    for (int i = 0; i < 3; ++i) {
+        std::string fault = readPairs(base + paths[i], lists[2 * i], lists[2 * i + 1]);
         if (!fault.empty())
             return fault;
     }
-    if (trackX.empty())
+    Board read = boardFromLists(lists[0], lists[1], lists[2], lists[3], lists[4], lists[5]);
+    if (read.track.empty())
         return base + kTrackPath + ": no track";
+    board = std::move(read);
     return {};
 }

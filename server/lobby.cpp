@@ -25,14 +25,14 @@ bool isBlank(const std::string& name)
 
 }  // namespace
 
-Lobby::Lobby(Store& store, Clock now, Die die)
-    : store_(store), now_(std::move(now)), die_(std::move(die))
+Lobby::Lobby(Store& store, const Board& board, Clock now, Die die)
+    : store_(store), board_(board), now_(std::move(now)), die_(std::move(die))
 {
 }
 
 void Lobby::load()
 {
-    for (Room& room : store_.load()) {
+    for (Room& room : store_.load(board_)) {
         std::string id = room.id;
         rooms_[id].room = std::move(room);
     }
@@ -147,7 +147,7 @@ void Lobby::roll(Peer& peer, Entry& e, const ClientMessage& m)
     int64_t now = now_();
     if (!store_.addRoll(e.room.id, m.game, m.n, die, now))
         return storeFailed(peer, &e);
-    e.room.addDie(die);
+    e.room.addDie(board_, die);
     e.room.touched = now;
     tell(e, rolledMessage(m.game, m.n, die));
 }

@@ -22,7 +22,8 @@ public:
     using Clock = std::function<int64_t()>;  // seconds since the epoch
     using Die = std::function<int()>;
 
-    Lobby(Store& store, Clock now, Die die);
+    // The rooms play on board, which outlives the lobby.
+    Lobby(Store& store, const Board& board, Clock now, Die die);
 
     // The rooms as stored; once, before the first page connects.
     void load();
@@ -61,6 +62,7 @@ private:
     void storeFailed(Peer& peer, Entry* e);
 
     Store& store_;
+    const Board& board_;
     Clock now_;
     Die die_;
     std::unordered_map<std::string, Entry> rooms_;

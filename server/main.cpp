@@ -77,7 +77,8 @@ int main(int argc, char** argv)
     }
     raiseDescriptorLimit();
 
-    std::string fault = loadBoard(options.game);
+    Board board;
+    std::string fault = loadBoard(options.game, board);
     if (!fault.empty()) {
         std::fprintf(stderr, "mox-server: board: %s\n", fault.c_str());
         return 1;
@@ -93,7 +94,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "mox-server: store %s\n", e.what());
         return 1;
     }
-    Lobby lobby(*store, [] { return int64_t(std::time(nullptr)); }, rollDie);
+    Lobby lobby(*store, board, [] { return int64_t(std::time(nullptr)); }, rollDie);
     lobby.load();
     AddressLimit limit(options.perAddress);
     PingSweep pings;

@@ -1,7 +1,5 @@
 #include "room.h"
 
-#include "move_plan.h"
-
 bool Room::playing() const
 {
     for (const Seat& s : seats)
@@ -34,7 +32,7 @@ Refusal Room::checkRoll(int seat, int32_t wantedGame, int32_t n) const
         return Refusal::Turn;
     if (wantedGame != game || n != int32_t(dice_.size()) + 1)
         return Refusal::Stale;
-    if (winner_ != 0 || !playing() || seat != seatToRoll())
+    if (winner() != 0 || !playing() || seat != seatToRoll())
         return Refusal::Turn;
     return Refusal::None;
 }
@@ -45,23 +43,21 @@ Refusal Room::checkNewGame(int seat, int32_t wantedGame) const
         return Refusal::Turn;
     if (wantedGame != game)
         return Refusal::Stale;
-    return winner_ != 0 && playing() ? Refusal::None : Refusal::Turn;
+    return winner() != 0 && playing() ? Refusal::None : Refusal::Turn;
 }
 
-void Room::addDie(int32_t die)
+void Room::addDie(const Board& board, int32_t die)
 {
-    int seat = seatToRoll();
-    MovePlan plan = planMove(fields_[seat - 1], die);
-    fields_[seat - 1] = fieldAfter(plan);
-    if (plan.wins)
-        winner_ = seat;
-    dice_.push_back(die);
+    Turn turn = applyDie(board, currentGame(), die);
+    if (turn.events.empty())
+        return;
+    dice_ = std::move(turn.game.dice);
+    at_ = positionOf(board, currentGame());
 }
 
 void Room::startGame(int32_t number)
 {
     game = number;
     dice_.clear();
-    fields_[0] = fields_[1] = 0;
-    winner_ = 0;
+    at_ = Position();
 }

@@ -1,7 +1,9 @@
-// One room as the server keeps it: two seats, the current game's dice and what they made of
-// the pieces. Pure rules, no network and no store: the lobby asks it whether a wish may be
-// granted, stores the change, and only then applies it here.
+// One room as the server keeps it: two seats and the current game, whose dice the rules
+// (game/rules.h) play as the game's own turn does. No network and no store: the lobby asks it
+// whether a wish may be granted, stores the change, and only then applies it here.
 #pragma once
+
+#include "rules.h"
 
 #include <array>
 #include <cstdint>
@@ -26,12 +28,14 @@ public:
     int64_t touched = 0;        // seconds since the epoch of the last stored change
 
     const std::vector<int32_t>& dice() const { return dice_; }
+    // The current game as the rules take it: the seats' names and the dice.
+    Game currentGame() const { return {seats[0].name, seats[1].name, dice_}; }
     // The field a seat's piece stands on (kGoalIndex for a winner).
-    int32_t field(int seat) const { return fields_[seat - 1]; }
+    int32_t field(int seat) const { return at_.field[size_t(seat - 1)]; }
     // 0 while nobody has won, else the winner's seat.
-    int winner() const { return winner_; }
-    // The seat whose piece the next roll moves: seat 1 while the rolls so far are even.
-    int seatToRoll() const { return dice_.size() % 2 == 0 ? 1 : 2; }
+    int winner() const { return at_.winner; }
+    // The seat whose piece the next roll moves.
+    int seatToRoll() const { return at_.toRoll(); }
     // Both seats taken and neither left: only then may anyone roll.
     bool playing() const;
     // The seat a token belongs to, 0 for none (a left seat's token is void).
@@ -45,13 +49,13 @@ public:
     // in the room. Stale: an old wish, silently ignored.
     Refusal checkNewGame(int seat, int32_t game) const;
 
-    // The die of the next roll, moved by the move plan for the seat whose turn it is.
-    void addDie(int32_t die);
+    // The die of the next roll, played by the rules on board for the seat whose turn it is; a
+    // die they do not play (no face, or after a win) changes nothing.
+    void addDie(const Board& board, int32_t die);
     // Game `number` from its start: no dice, both pieces on field 0.
     void startGame(int32_t number);
 
 private:
     std::vector<int32_t> dice_;
-    int32_t fields_[2] = {0, 0};
-    int winner_ = 0;
+    Position at_;  // positionOf the board and currentGame(), kept with the dice
 };

@@ -123,7 +123,7 @@ bool Store::transaction(Steps steps)
     return false;
 }
 
-std::vector<Room> Store::load()
+std::vector<Room> Store::load(const Board& board)
 {
     std::vector<Room> rooms;
     std::map<std::string, size_t> index;
@@ -156,7 +156,7 @@ std::vector<Room> Store::load()
         if (sqlite3_column_int(s, 1) == room.game &&
             sqlite3_column_int(s, 2) == int32_t(room.dice().size()) + 1 &&
             die >= 1 && die <= 6 && room.winner() == 0)
-            room.addDie(die);
+            room.addDie(board, die);
     }
     sqlite3_reset(s);
     return rooms;

@@ -32,9 +32,8 @@ public:
     Store(const Store&) = delete;
     Store& operator=(const Store&) = delete;
 
-    // Every room as stored, its current game's dice applied through the move plan, so the
-    // board data must be loaded first.
-    std::vector<Room> load();
+    // Every room as stored, its current game's dice played by the rules on board.
+    std::vector<Room> load(const Board& board);
 
     // Each write is one transaction; false when it failed (nothing of it is then stored) with
     // lastError() saying why.

@@ -2,6 +2,7 @@
 // every number it appends is one of the file's own tokens, in file order. The bytes are also
 // read as the game reads them, from data/coords.dat of a private folder through readCoords.
 #include "board_data.h"
+#include "coordinates.h"
 #include "reader_folder.h"
 
 #include <cstdint>

@@ -41,7 +41,7 @@ protected:
 
     void SetUp() override
     {
-        ASSERT_EQ(loadBoard(MOX_SOURCE_DIR), "");
+        ASSERT_EQ(loadBoard(MOX_SOURCE_DIR, board), "");
         char folder[] = "/tmp/mox-lobby-XXXXXX";
         ASSERT_TRUE(mkdtemp(folder));
         dir_ = folder;
@@ -58,7 +58,7 @@ protected:
     {
         options.path = dir_ + "/rooms.sqlite";
         store = std::make_unique<Store>(options);
-        lobby = std::make_unique<Lobby>(*store, [this] { return now; }, [this] {
+        lobby = std::make_unique<Lobby>(*store, board, [this] { return now; }, [this] {
             int d = dice.empty() ? 1 : dice.front();
             if (!dice.empty())
                 dice.pop_front();
@@ -102,6 +102,7 @@ protected:
     }
     const Room& room() { return *lobby->find(kRoom); }
 
+    Board board;
     int64_t now = 1700000000;
     std::deque<int> dice;
     std::unique_ptr<Store> store;

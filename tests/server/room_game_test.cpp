@@ -1,7 +1,8 @@
-// The server's rooms move the pieces exactly as the game does: whole games of dice played
-// through a room and through the game's own turn, on the real board, field by field.
-#include "board_data.h"
+// One core behind the game, the server and the catch-up: whole games of dice played through
+// the game's own turn, a room and a catch-up, on the real board, stand where the rules'
+// positionOf says, roll by roll.
 #include "board_files.h"
+#include "catch_up.h"
 #include "piece_placement.h"
 #include "room.h"
 #include "sdl_fixture.h"
@@ -14,9 +15,12 @@
 
 namespace {
 
-TEST(RoomAndGame, WholeGamesGiveTheSamePositionsAndWinner)
+void noPause(Uint32) {}
+
+TEST(OneCore, TheTurnTheRoomAndTheCatchUpStandWherePositionOfSays)
 {
-    ASSERT_EQ(loadBoard(MOX_SOURCE_DIR), "");
+    Board board;
+    ASSERT_EQ(loadBoard(MOX_SOURCE_DIR, board), "");
     // Seeded games, and dice chosen to land on every red and blue field and to chain them.
     std::vector<std::vector<int32_t>> games = {{4, 1, 3, 6, 2, 6, 5, 3, 6, 6, 6}, {1, 1, 6, 6, 5, 5, 4, 4, 6, 6, 6, 6},
                                                {6, 4, 1, 5, 5, 3, 4, 6, 6, 6, 6, 6}};
@@ -28,31 +32,46 @@ TEST(RoomAndGame, WholeGamesGiveTheSamePositionsAndWinner)
         games.push_back(dice);
     }
     for (size_t g = 0; g < games.size(); ++g) {
+        SCOPED_TRACE("game " + std::to_string(g));
         Room room;
-        TestGame game;
-        GameState& s = game.state;
-        placeOnField(s.player1, 0);
-        placeOnField(s.player2, 0);
+        TestGame played, caughtUp;
+        for (GameState* s : {&played.state, &caughtUp.state}) {
+            s->board = board;
+            s->pause = noPause;
+            placeOnField(board, s->player1, 0);
+            placeOnField(board, s->player2, 0);
+        }
+        GameState& s = played.state;
         std::fflush(stdout);
         testing::internal::CaptureStdout();
+        // Failures are noted, not returned on, so that the transcript's capture always ends.
         for (int32_t die : games[g]) {
             if (room.winner() != 0)
                 break;
-            room.addDie(die);
-            ++s.turn.rollCount;
-            s.dieValue = die;
-            movePiece(s, s.turn.rollingPlayer());
-            ASSERT_EQ(room.field(1), s.player1.trackIndex) << "game " << g << " roll " << room.dice().size();
-            ASSERT_EQ(room.field(2), s.player2.trackIndex) << "game " << g << " roll " << room.dice().size();
-            ASSERT_EQ(room.winner() == 1, s.player1Won);
-            ASSERT_EQ(room.winner() == 2, s.player2Won);
+            room.addDie(board, die);
+            rollAndMove(s, die);
+            const Position at = positionOf(board, s.game);
+            EXPECT_EQ(s.game.dice, room.dice());
+            for (int player : {1, 2}) {
+                EXPECT_EQ(room.field(player), at.field[size_t(player - 1)]) << "roll " << room.dice().size();
+                EXPECT_EQ(pieceOf(s, player).trackIndex, at.field[size_t(player - 1)]);
+            }
+            EXPECT_EQ(room.winner(), at.winner);
+            EXPECT_EQ(room.seatToRoll(), at.toRoll());
+            if (testing::Test::HasFailure())
+                break;
         }
         testing::internal::GetCapturedStdout();
+        catchUp(caughtUp.state, games[g]);
+        EXPECT_EQ(caughtUp.state.game.dice, s.game.dice);
+        for (int player : {1, 2}) {
+            const Player &a = pieceOf(s, player), &b = pieceOf(caughtUp.state, player);
+            EXPECT_EQ(std::make_tuple(a.trackIndex, a.x, a.y), std::make_tuple(b.trackIndex, b.x, b.y));
+        }
         if (g >= 3) {
             EXPECT_NE(room.winner(), 0) << "sixty dice end a game";
         }
     }
-    clearBoardData();
 }
 
 }  // namespace

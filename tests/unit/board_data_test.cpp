@@ -1,6 +1,8 @@
 // The data readers: coordinate and player files as they come, odd layouts and broken ones,
 // and what a failure leaves in the console, the log and the lists.
 #include "board_data.h"
+#include "board_fixture.h"
+#include "coordinates.h"
 #include "board_queries.h"
 #include "piece_placement.h"
 #include "data_file.h"
@@ -301,16 +303,40 @@ TEST_F(Readers, FilesThatAreNoRegularFileOrTooLargeAreRefused)
 
 TEST(PlaceOnField, ReadsNoEntryOutsideTheTrack)
 {
-    useStraightTrack(19);
+    const Board board = straightTrack(19);
     Player piece;
-    placeOnField(piece, 7);
+    placeOnField(board, piece, 7);
     EXPECT_EQ(piece.x, 107);
     EXPECT_EQ(piece.y, 207);
-    placeOnField(piece, 23);
+    placeOnField(board, piece, 23);
     EXPECT_EQ(piece.trackIndex, 23);
     EXPECT_EQ(piece.x, 118);
     EXPECT_EQ(piece.y, 218);
-    placeOnField(piece, -1);
+    placeOnField(board, piece, -1);
     EXPECT_EQ(piece.x, 100);
+}
+
+TEST(BoardAsRead, IsTheBoardAndTheNamesTheReadersRead)
+{
+    ScratchGameFolder folder;
+    folder.write("data/coords.dat", "1 2 3 4\n");
+    folder.write("data/coords-rot.dat", "3 4\n");
+    folder.write("data/coords-blau.dat", "1 2\n");
+    folder.write("data/player.dat", "Anna\nBert\n");
+    clearBoardData();
+    testing::internal::CaptureStdout();
+    readCoords();
+    readBlueFields();
+    readRedFields();
+    readPlayers();
+    testing::internal::GetCapturedStdout();
+    const Board board = boardAsRead();
+    EXPECT_EQ(board.track, (std::vector<BoardPoint>{{1, 2}, {3, 4}}));
+    EXPECT_EQ(board.red, (std::vector<BoardPoint>{{3, 4}}));
+    EXPECT_EQ(board.blue, (std::vector<BoardPoint>{{1, 2}}));
+    const Game game = gameAsRead();
+    EXPECT_EQ(game.name1, "Anna");
+    EXPECT_EQ(game.name2, "Bert");
+    EXPECT_TRUE(game.dice.empty());
     clearBoardData();
 }

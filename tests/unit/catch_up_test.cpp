@@ -1,10 +1,12 @@
 // A game caught up with a room's rolls stands exactly where playing those rolls leaves it:
-// every value the frame is drawn from, and the fields, with no output and no pause.
-#include "board_data.h"
+// every value the frame is drawn from, and the fields, with no output and no pause; the page
+// is told the state.
+#include "board_fixture.h"
 #include "catch_up.h"
 #include "frames.h"
 #include "game_loop.h"
 #include "sdl_fixture.h"
+#include "told_events.h"
 #include "turn.h"
 
 #include <gtest/gtest.h>
@@ -16,18 +18,14 @@ namespace {
 
 auto where(const GameState& s)
 {
-    return std::make_tuple(s.player1.trackIndex, s.player2.trackIndex, s.turn.rollCount);
+    return std::make_tuple(s.player1.trackIndex, s.player2.trackIndex, s.game.dice);
 }
 
 class CatchUp : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        useStraightTrack(19);
-        // Red 5 and 9, blue 7 (so 9 leads back to itself) and 16 (which wins).
-        useFieldsOnStraightTrack({5, 9, 14}, {7, 16});
-    }
-    void TearDown() override { clearBoardData(); }
+    // Red 5 and 9, blue 7 (so 9 leads back to itself) and 16 (which wins); longer than the
+    // goal's 19 fields, so that a winner stands on the track's last point, not on field 18's.
+    void SetUp() override { game.state.board = straightTrack(25, {5, 9, 14}, {7, 16}); }
 
     TestGame game;
 };
@@ -50,8 +48,7 @@ TEST_F(CatchUp, PlacesThePiecesTurnAndDieAsPlayingTheRollsWould)
         testing::internal::CaptureStdout();
         resetGame(s);
         for (int32_t die : dice)
-            if (!s.player1Won && !s.player2Won)
-                rollAndMove(s, die);
+            rollAndMove(s, die);
         testing::internal::GetCapturedStdout();
         const FrameContent played = frameContent(s);
         const auto playedWhere = where(s);
@@ -66,6 +63,28 @@ TEST_F(CatchUp, PlacesThePiecesTurnAndDieAsPlayingTheRollsWould)
         EXPECT_EQ(TestGame::pausedMs, 0u);
         EXPECT_TRUE(frameContent(s) == played);
         EXPECT_EQ(where(s), playedWhere);
+    }
+}
+
+TEST_F(CatchUp, TellsThePageTheNamesDiceFieldsTurnAndWinner)
+{
+    GameState& s = game.state;
+    s.game.name1 = "Anna";
+    s.game.name2 = "Bert";
+    const struct { std::vector<int32_t> dice; const char* told; } cases[] = {
+        {{}, "state Anna Bert dice fields 0 0 toRoll 1 winner 0"},
+        {{5, 1}, "state Anna Bert dice 5 1 fields 3 1 toRoll 1 winner 0"},
+        // The roll after the win is not the game's.
+        {{6, 1, 6, 1, 6, 3}, "state Anna Bert dice 6 1 6 1 6 fields 18 2 toRoll 2 winner 1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.told);
+        testing::internal::CaptureStdout();
+        resetGame(s);
+        testing::internal::GetCapturedStdout();
+        toldEvents.clear();
+        catchUp(s, c.dice);
+        EXPECT_EQ(toldEvents, (std::vector<std::string>{c.told}));
     }
 }
 

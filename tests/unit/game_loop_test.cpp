@@ -1,11 +1,13 @@
 // The loop: events of a pass, the end menu, a new game, and the frame and winner overlay.
 #include "board_data.h"
+#include "board_fixture.h"
 #include "board_queries.h"
 #include "drop_events.h"
 #include "frames.h"
 #include "game_loop.h"
 #include "sdl_fixture.h"
 #include "sprites.h"
+#include "told_events.h"
 
 #include <gtest/gtest.h>
 
@@ -50,11 +52,11 @@ protected:
     void SetUp() override
     {
         drainQuietly();
-        useStraightTrack(19);
         player1Name = "Anna";
         player2Name = "Bert";
         player1Letters = {0, 13, 13, 0, 0};
         player2Letters = {1, 4, 17, 19, 0};
+        game.state.game = gameAsRead();
         testing::internal::CaptureStdout();
         resetGame(game.state);
         testing::internal::GetCapturedStdout();
@@ -98,11 +100,10 @@ TEST_F(Loop, ALeftPressOnTheDieButtonRollsAndNothingElseDoes)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        game.state.turn.rollCount = 0;
         game.state.running = true;
         c.events();
         std::string lines = pass();
-        EXPECT_EQ(game.state.turn.rollCount, c.rolls ? 1 : 0);
+        EXPECT_EQ(game.state.game.dice.size(), c.rolls ? 1u : 0u);
         EXPECT_EQ(lines.rfind("wuerfeln...", 0) == 0, c.rolls);
         EXPECT_EQ(game.state.running, c.running);
         EXPECT_TRUE(queueIsEmpty());
@@ -124,10 +125,10 @@ TEST_F(Loop, APassRedrawsTheWindowOnlyWhenItsContentChanged)
     pass();
     EXPECT_EQ(pixelAt(screen, 0, 0), mark);
     const std::pair<const char*, std::function<void()>> changes[] = {
-        {"turn", [&] { s.turn.rollCount = 1; }},
-        {"die", [&] { s.dieValue = 3; }},
+        {"roll", [&] { s.game.dice = {3}; }},
+        {"die", [&] { s.game.dice = {4}; }},
         {"piece", [&] { s.player2.x = 300; }},
-        {"win", [&] { s.player1Won = true; }},
+        {"win", [&] { s.game.dice = diceWonBy(s.board, 1); }},
     };
     for (const auto& [what, change] : changes) {
         SCOPED_TRACE(what);
@@ -141,28 +142,29 @@ TEST_F(Loop, APassRedrawsTheWindowOnlyWhenItsContentChanged)
 TEST_F(Loop, AfterAWinOnlyTheEndMenuAnswers)
 {
     GameState& s = game.state;
-    s.player2Won = true;
-    s.turn.rollCount = 10;
-    s.dieValue = 4;
-    s.dieColumn = 59;
+    const std::vector<int32_t> won = diceWonBy(s.board, 2);
+    s.game.dice = won;
     s.player1.trackIndex = 12;
     pushClick(680, 240);
     EXPECT_EQ(pass(), "");
-    EXPECT_EQ(s.turn.rollCount, 10);
+    EXPECT_EQ(s.game.dice, won);
 
+    toldEvents.clear();
     pushClick(340, 460);
     EXPECT_EQ(pass(), "Neues Spiel\nPlayer 1 aufs Startfeld gesetzt\nPlayer 2 aufs Startfeld gesetzt\n");
-    EXPECT_FALSE(s.player2Won);
-    EXPECT_EQ(s.turn.rollCount, 0);
-    EXPECT_EQ(s.dieValue, 0);
-    EXPECT_EQ(s.dieColumn, 1000);
-    EXPECT_EQ(s.turn.nextMover(), 1);
-    EXPECT_EQ(s.turn.rollingPlayer(), 1);
+    EXPECT_EQ(toldEvents, (std::vector<std::string>{"newGame Anna Bert"}));
+    EXPECT_EQ(winnerOf(s), 0);
+    EXPECT_TRUE(s.game.dice.empty());
+    EXPECT_EQ(s.game.name2, "Bert");
+    EXPECT_EQ(dieValue(s), 0);
+    EXPECT_EQ(dieColumn(s), 1000);
+    EXPECT_EQ(nextMover(s), 1);
+    EXPECT_EQ(rollingPlayer(s), 1);
     EXPECT_EQ(s.player1.trackIndex, 0);
     EXPECT_EQ(s.player1.x, 100);
     EXPECT_EQ(s.player2.letter, 1);
 
-    s.player1Won = true;
+    s.game.dice = diceWonBy(s.board, 1);
     pushClick(460, 460);
     pass();
     EXPECT_FALSE(s.running);
@@ -207,9 +209,7 @@ TEST_F(Loop, BeforeTheFirstRollNeitherPipsNorLandedDieShow)
     EXPECT_TRUE(rectIs(p.screen, 0, 500, 800, 77, rgb(10, 10, 10)));
     EXPECT_TRUE(rectIs(p.screen, 635, 198, 94, 88, rgb(1, 100, 1)));
 
-    s.dieValue = 2;
-    s.dieColumn = 59;
-    s.turn.rollCount = 1;
+    s.game.dice = {2};
     drawBoardFrame(s);
     EXPECT_TRUE(rectIs(p.screen, 620, 340, 100, 100, rgb(200, 0, 0)));
     EXPECT_TRUE(rectIs(p.screen, 590, 500, 75, 77, rgb(0, 200, 0)));
@@ -232,7 +232,7 @@ TEST_F(Loop, TheWinnersNameIsCentredGlyphByGlyph)
         {"Annemarie Kurz", {0, 13, 13, 4, 12, 0, 17, 8, 4, 32, 10, 20, 17, 25, 0},
          {190, 220, 250, 280, 310, 340, 370, 400, 430, 460, 490, 520, 550, 580}},
     };
-    s.player2Won = true;
+    s.game.dice = diceWonBy(s.board, 2);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         player2Name = c.name;
@@ -246,7 +246,7 @@ TEST_F(Loop, TheWinnersNameIsCentredGlyphByGlyph)
         for (size_t i = 0; i < c.xs.size(); ++i)
             EXPECT_TRUE(rectIs(p.screen, c.xs[i], 300, 30, 30, rgb(Uint8(c.letters[i]), 0, 200)));
     }
-    s.player2Won = false;
+    s.game.dice.clear();
     SDL_FillRect(p.screen, nullptr, 0);
     drawWinnerOverlay(s);
     EXPECT_TRUE(rectIs(p.screen, 150, 105, 499, 389, 0));
@@ -273,8 +273,7 @@ TEST_F(Loop, EachWinnersNameComesFromThatPlayersSheet)
     player2Letters = {2, 3, 0};
     for (int winner : {1, 2}) {
         SCOPED_TRACE("player " + std::to_string(winner) + " wins");
-        s.player1Won = winner == 1;
-        s.player2Won = winner == 2;
+        s.game.dice = diceWonBy(s.board, winner);
         SDL_FillRect(p.screen, nullptr, 0);
         drawWinnerOverlay(s);
         const int first = winner == 1 ? 0 : 2;
@@ -306,7 +305,7 @@ TEST_F(Loop, ALetterWithoutAGlyphShowsTheQuestionMarkInTheWinnersName)
         fillRect(p.player1Sheet, column * 30, 0, 30, 30, rgb(Uint8(column), 100, 0));
     player1Name = "Strau\xdf";
     player1Letters = lettersOf(player1Name);
-    s.player1Won = true;
+    s.game.dice = diceWonBy(s.board, 1);
     drawWinnerOverlay(s);
     const int shown[] = {'S' - 'A', 't' - 'a', 'r' - 'a', 'a' - 'a', 'u' - 'a', '?'};
     for (int i = 0; i < 6; ++i)
@@ -325,7 +324,7 @@ TEST_F(Loop, ALongWinnersNameStaysWholeOnThePlate)
         fillRect(p.player1Sheet, column * 30, 0, 30, 30, rgb(Uint8(column), 0, 200));
     SDL_Surface* alone = newSurface(800, 600);
     drawWinner(alone, p.winnerImage);
-    s.player1Won = true;
+    s.game.dice = diceWonBy(s.board, 1);
     const Area plate = kNamePlate;
     for (std::string name : {"Annemarie Bauers", "Maximilian Schmidt", "Maximilian Schmidt-Strauss",
                              "Maximiliane Charlotte Friederike Schwarzenberg"}) {

@@ -1,6 +1,6 @@
 #include "sdl_fixture.h"
 
-#include "board_data.h"
+#include "board_fixture.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -100,6 +100,7 @@ TestGame::TestGame()
     p.winnerImage = newSurface(499, 389);
     pausedMs = 0;
     state.pause = [](Uint32 ms) { pausedMs += ms; };
+    state.board = straightTrack(19);
 }
 
 TestGame::~TestGame()
@@ -108,26 +109,4 @@ TestGame::~TestGame()
     for (SDL_Surface* s : {p.screen, p.boardImage, p.pipsSheet, p.dieButtonSheet, p.player1Sheet,
                            p.player2Sheet, p.fieldBannerSheet, p.dieAnimSheet, p.winnerImage})
         SDL_FreeSurface(s);
-}
-
-void useFieldsOnStraightTrack(std::vector<int> red, std::vector<int> blue)
-{
-    auto at = [](const std::vector<int>& fields, int32_t offset) {
-        std::vector<int32_t> values;
-        for (int f : fields) values.push_back(offset + f);
-        return values;
-    };
-    redFieldX = at(red, 100); redFieldY = at(red, 200);
-    blueFieldX = at(blue, 100); blueFieldY = at(blue, 200);
-}
-
-void useStraightTrack(int fields)
-{
-    clearBoardData();
-    for (int i = 0; i < fields; ++i) {
-        trackX.push_back(100 + i);
-        trackY.push_back(200 + i);
-    }
-    player1Letters = {0, 0};
-    player2Letters = {1, 0};
 }

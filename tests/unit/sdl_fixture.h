@@ -32,7 +32,8 @@ private:
 };
 
 // A game state whose pictures are blank sheets of the real sizes, drawn into an 800 x 600
-// surface of its own; pauses are summed instead of slept.
+// surface of its own, on the straight track of board_fixture.h; pauses are summed instead of
+// slept.
 struct TestGame {
     TestGame();
     ~TestGame();
@@ -40,7 +41,3 @@ struct TestGame {
     static Uint32 pausedMs;
 };
 
-// The board of the turn tests: field i at (100 + i, 200 + i).
-void useStraightTrack(int fields = 19);
-// Red and blue fields on that track, by their field numbers.
-void useFieldsOnStraightTrack(std::vector<int> red, std::vector<int> blue);

@@ -1,11 +1,15 @@
-// The turn: rolls with a known random sequence, the order of play, the win, and every way
-// the red and blue fields chain within one move.
-#include "board_data.h"
+// The turn: rolls with a known random sequence, the order of play, the win, every way the red
+// and blue fields chain within one move, and the events told at the transcript's moments.
+#include "board_fixture.h"
+#include "catch_up.h"
+#include "frames.h"
 #include "sdl_fixture.h"
+#include "told_events.h"
 #include "turn.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
@@ -19,71 +23,82 @@ std::string repeat(const std::string& line, int times)
     return lines;
 }
 
-class Turn : public testing::Test {
+std::string rollLines(int32_t die)
+{
+    return "wuerfeln...\nEs wurde eine " + std::to_string(die) + " gewuerfelt\n";
+}
+
+// The roll's own pauses come first: 60 frames of the rolling die.
+constexpr int kRollPauses = 60;
+constexpr Uint32 kRollPausedMs = 1100;
+
+class ATurn : public testing::Test {
 protected:
-    void SetUp() override { useStraightTrack(19); }
-    void TearDown() override { clearBoardData(); }
-
-
-    // Moves a player's piece from a field by a die value and returns the transcript.
-    std::string move(int player, int from, int die)
+    // The game where player is to roll from field `from`, the pieces drawn where it stands.
+    void standToRollFrom(int player, int32_t from)
     {
         GameState& s = game.state;
-        pieceOf(s, player).trackIndex = from;
-        s.dieValue = die;
-        s.turn.rollCount = player;  // the player's first roll
+        s.game.dice.clear();
+        catchUp(s, diceToRollFrom(s.board, player, from));
+    }
+    std::string roll(int32_t die)
+    {
         testing::internal::CaptureStdout();
-        movePiece(s, player);
+        rollAndMove(game.state, die);
         return testing::internal::GetCapturedStdout();
+    }
+    // Moves a player's piece from a field by a die value and returns the transcript after the
+    // roll's own two lines.
+    std::string move(int player, int32_t from, int32_t die)
+    {
+        standToRollFrom(player, from);
+        std::string lines = roll(die);
+        const std::string rolled = rollLines(die);
+        EXPECT_EQ(lines.substr(0, rolled.size()), rolled);
+        return lines.substr(std::min(rolled.size(), lines.size()));
     }
 
     TestGame game;
 };
 
-TEST_F(Turn, ARollPlaysTheAnimationReportsTheResultAndMovesThePlayerWhoseTurnItIs)
+TEST_F(ATurn, ARollPlaysTheAnimationReportsTheResultAndMovesThePlayerWhoseTurnItIs)
 {
     GameState& s = game.state;
-    s.turn.rollCount = 1;
-    s.player2.trackIndex = 4;
+    catchUp(s, {2, 4, 1});
     // The rolling rows: player 1's red, player 2's green; the last frame shows the die at 590.
     fillRect(s.pictures.dieAnimSheet, 0, 0, 1500, 77, rgb(255, 0, 0));
     fillRect(s.pictures.dieAnimSheet, 0, 77, 1500, 77, rgb(0, 255, 0));
-    testing::internal::CaptureStdout();
-    rollAndMove(s, 3);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(),
-              "wuerfeln...\nEs wurde eine 3 gewuerfelt\nPlayer 2 auf 7: 107, 207\n");
-    EXPECT_EQ(TestGame::pausedMs, 1100u);
-    EXPECT_EQ(s.turn.rollCount, 2);
-    EXPECT_EQ(s.dieValue, 3);
-    EXPECT_EQ(s.dieColumn, 59);
-    EXPECT_EQ(s.turn.rollingPlayer(), 2);
-    EXPECT_EQ(s.turn.nextMover(), 1);
-    EXPECT_EQ(s.player1.trackIndex, 0);
+    EXPECT_EQ(roll(3), rollLines(3) + "Player 2 auf 7: 107, 207\n");
+    EXPECT_EQ(TestGame::pausedMs, kRollPausedMs);
+    EXPECT_EQ(s.game.dice, (std::vector<int32_t>{2, 4, 1, 3}));
+    EXPECT_EQ(dieValue(s), 3);
+    EXPECT_EQ(dieColumn(s), 59);
+    EXPECT_EQ(rollingPlayer(s), 2);
+    EXPECT_EQ(nextMover(s), 1);
+    EXPECT_EQ(s.player1.trackIndex, 3);
     EXPECT_TRUE(rectIs(s.pictures.screen, 590, 500, 75, 77, rgb(0, 255, 0)));
     EXPECT_EQ(pixelAt(s.pictures.screen, 589, 500), rgb(0, 0, 0));
 }
 
-TEST_F(Turn, PlayersAlternateStartingWithPlayerOne)
+TEST_F(ATurn, PlayersAlternateStartingWithPlayerOne)
 {
     GameState& s = game.state;
     std::srand(7);
     int expectedField[3] = {0, 0, 0};
-    for (int roll = 1; roll <= 4; ++roll) {
-        int mover = roll % 2 == 1 ? 1 : 2;
-        EXPECT_EQ(s.turn.nextMover(), mover);
-        testing::internal::CaptureStdout();
-        rollAndMove(s, std::rand() % 6 + 1);
-        testing::internal::GetCapturedStdout();
-        expectedField[mover] += s.dieValue;
-        EXPECT_EQ(s.turn.rollCount, roll);
-        EXPECT_EQ(s.turn.rollingPlayer(), mover);
-        EXPECT_EQ(s.turn.nextMover(), 3 - mover);
+    for (int rolls = 1; rolls <= 4; ++rolls) {
+        int mover = rolls % 2 == 1 ? 1 : 2;
+        EXPECT_EQ(nextMover(s), mover);
+        roll(std::rand() % 6 + 1);
+        expectedField[mover] += dieValue(s);
+        EXPECT_EQ(s.game.dice.size(), size_t(rolls));
+        EXPECT_EQ(rollingPlayer(s), mover);
+        EXPECT_EQ(nextMover(s), 3 - mover);
         EXPECT_EQ(s.player1.trackIndex, expectedField[1]);
         EXPECT_EQ(s.player2.trackIndex, expectedField[2]);
     }
 }
 
-TEST_F(Turn, AMovePastFieldSeventeenWinsOnTheGoal)
+TEST_F(ATurn, AMovePastFieldSeventeenWinsOnTheGoal)
 {
     const struct { int from, die; bool wins; } cases[] = {
         {11, 6, false}, {12, 6, true}, {17, 1, true}, {17, 2, true}, {17, 3, true},
@@ -91,23 +106,21 @@ TEST_F(Turn, AMovePastFieldSeventeenWinsOnTheGoal)
     };
     for (auto c : cases) {
         SCOPED_TRACE(std::to_string(c.from) + "+" + std::to_string(c.die));
-        game.state.player1Won = false;
         std::string lines = move(1, c.from, c.die);
         int field = c.wins ? 18 : c.from + c.die;
         std::string where = "Player 1 auf " + std::to_string(field) + ": " +
                             std::to_string(100 + field) + ", " + std::to_string(200 + field) + "\n";
         EXPECT_EQ(lines, (c.wins ? "Player 1 hat gewonnen\n" : "") + where);
-        EXPECT_EQ(game.state.player1Won, c.wins);
+        EXPECT_EQ(winnerOf(game.state), c.wins ? 1 : 0);
         EXPECT_EQ(game.state.player1.trackIndex, field);
     }
 }
 
-TEST_F(Turn, AWinnerStandsOnTheTracksLastEntryAsFieldEighteen)
+TEST_F(ATurn, AWinnerStandsOnTheTracksLastEntryAsFieldEighteen)
 {
     for (int fields : {19, 25, 12}) {
         SCOPED_TRACE(fields);
-        useStraightTrack(fields);
-        game.state.player1Won = false;
+        game.state.board = straightTrack(fields);
         int last = fields - 1;
         EXPECT_EQ(move(1, 17, 2), "Player 1 hat gewonnen\nPlayer 1 auf 18: " +
                                       std::to_string(100 + last) + ", " +
@@ -117,14 +130,34 @@ TEST_F(Turn, AWinnerStandsOnTheTracksLastEntryAsFieldEighteen)
     }
 }
 
-TEST_F(Turn, PlayerTwosWinSetsOnlyItsFlag)
+TEST_F(ATurn, PlayerTwosWinIsPlayerTwos)
 {
     EXPECT_EQ(move(2, 15, 5), "Player 2 hat gewonnen\nPlayer 2 auf 18: 118, 218\n");
-    EXPECT_TRUE(game.state.player2Won);
-    EXPECT_FALSE(game.state.player1Won);
+    EXPECT_EQ(winnerOf(game.state), 2);
+    EXPECT_EQ(frameContent(game.state).player2Won, true);
+    EXPECT_EQ(frameContent(game.state).player1Won, false);
 }
 
-TEST_F(Turn, RedAndBlueFieldsChainAtMostOnceEach)
+TEST_F(ATurn, ADieAfterAWinOrNoFaceIsNotPlayed)
+{
+    GameState& s = game.state;
+    for (int32_t die : {0, 7, -1}) {
+        SCOPED_TRACE(die);
+        standToRollFrom(1, 3);
+        const Game before = s.game;
+        EXPECT_EQ(roll(die), "");
+        EXPECT_EQ(s.game.dice, before.dice);
+        EXPECT_EQ(s.player1.trackIndex, 3);
+    }
+    move(2, 15, 5);
+    const Game won = s.game;
+    TestGame::pausedMs = 0;
+    EXPECT_EQ(roll(4), "");
+    EXPECT_EQ(s.game.dice, won.dice);
+    EXPECT_EQ(TestGame::pausedMs, 0u);
+}
+
+TEST_F(ATurn, RedAndBlueFieldsChainAtMostOnceEach)
 {
     const struct {
         const char* what;
@@ -147,40 +180,64 @@ TEST_F(Turn, RedAndBlueFieldsChainAtMostOnceEach)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        useFieldsOnStraightTrack(c.red, c.blue);
+        game.state.board = straightTrack(19, c.red, c.blue);
+        standToRollFrom(c.player, c.from);
         TestGame::pausedMs = 0;
-        std::string lines = move(c.player, c.from, c.die);
+        std::string lines = roll(c.die);
         std::string where = "Player " + std::to_string(c.player) + " auf " +
                             std::to_string(c.field) + ": " + std::to_string(100 + c.field) +
                             ", " + std::to_string(200 + c.field) + "\n";
-        EXPECT_EQ(lines, c.effectLines + where);
+        EXPECT_EQ(lines, rollLines(c.die) + c.effectLines + where);
         EXPECT_EQ(pieceOf(game.state, c.player).trackIndex, c.field);
-        EXPECT_EQ(TestGame::pausedMs, c.pausedMs);
+        EXPECT_EQ(TestGame::pausedMs, kRollPausedMs + c.pausedMs);
     }
 }
 
-TEST_F(Turn, ABlueFieldNearTheGoalWins)
+TEST_F(ATurn, ABlueFieldNearTheGoalWins)
 {
     for (int blueField : {16, 17}) {
         SCOPED_TRACE(blueField);
-        useFieldsOnStraightTrack({5, 9, 13}, {blueField, 2});
-        game.state.player1Won = false;
+        game.state.board = straightTrack(19, {5, 9, 11}, {blueField, 2});
         EXPECT_EQ(move(1, blueField - 3, 3),
                   "P1 ist auf blauem Feld\nPlayer 1 hat gewonnen\nPlayer 1 auf 18: 118, 218\n");
-        EXPECT_TRUE(game.state.player1Won);
+        EXPECT_EQ(winnerOf(game.state), 1);
     }
 }
 
-TEST_F(Turn, TheBannerFlashesOverTheBoardWithTheLandedDie)
+// The page narrates from these; each is told where the transcript prints its line.
+TEST_F(ATurn, TellsEachEventAtItsLineOfTheTranscript)
+{
+    game.state.board = straightTrack(19, {7, 9, 12}, {5, 16});
+    auto rollTold = [&](int32_t die) {
+        toldIntoTranscript = true;
+        std::string lines = roll(die);
+        toldIntoTranscript = false;
+        return lines;
+    };
+    standToRollFrom(2, 3);
+    EXPECT_EQ(rollTold(4), "wuerfeln...\n> rolling 2\nEs wurde eine 4 gewuerfelt\n> roll 2 4\n"
+                       "> landing 2 7\nP2 ist auf rotem Feld\n> red 2 5\n"
+                       "P2 ist auf blauem Feld\n> blue 2 7\nPlayer 2 auf 7: 107, 207\n");
+    standToRollFrom(1, 13);
+    EXPECT_EQ(rollTold(3), "wuerfeln...\n> rolling 1\nEs wurde eine 3 gewuerfelt\n> roll 1 3\n"
+                       "> landing 1 16\nP1 ist auf blauem Feld\n> blue 1 18\n"
+                       "Player 1 hat gewonnen\n> win 1\nPlayer 1 auf 18: 118, 218\n");
+    // Past the goal the landing names the field the die reaches.
+    standToRollFrom(2, 15);
+    EXPECT_EQ(rollTold(6), "wuerfeln...\n> rolling 2\nEs wurde eine 6 gewuerfelt\n> roll 2 6\n"
+                       "> landing 2 21\nPlayer 2 hat gewonnen\n> win 2\n"
+                       "Player 2 auf 18: 118, 218\n");
+}
+
+TEST_F(ATurn, TheBannerFlashesOverTheBoardWithTheLandedDie)
 {
     GameState& s = game.state;
-    useFieldsOnStraightTrack({5, 9, 13}, {2, 15});
+    s.board = straightTrack(19, {5, 9, 13}, {2, 15});
     SDL_Surface* banners = s.pictures.fieldBannerSheet;
     fillRect(banners, 0, 0, 271, 192, rgb(0, 0, 255));
     fillRect(banners, 271, 0, 271, 192, rgb(255, 0, 0));
     fillRect(banners, 542, 0, 271, 192, rgb(255, 255, 255));
     fillRect(s.pictures.dieAnimSheet, 4 * 75, 154, 75, 77, rgb(0, 200, 0));
-    s.dieColumn = 59;
     move(1, 0, 5);
     // The last flash shows the red banner; the landed die of player 1's face 5 is there too.
     EXPECT_TRUE(rectIs(s.pictures.screen, 264, 204, 271, 192, rgb(255, 0, 0)));
@@ -212,27 +269,25 @@ void pushEventsDuringAPause(Uint32)
     SDL_PushEvent(&quit);
 }
 
-TEST_F(Turn, EventsDuringTheRollAreDroppedOnABoardWithoutMarkedFields)
+TEST_F(ATurn, EventsDuringTheRollAreDroppedOnABoardWithoutMarkedFields)
 {
     // No red or blue field, so only the roll itself can drop what arrives.
-    useFieldsOnStraightTrack({}, {});
     game.state.pause = pushEventsDuringAPause;
-    testing::internal::CaptureStdout();
-    rollAndMove(game.state, 4);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+    EXPECT_EQ(roll(4),
               "wuerfeln...\n" + repeat("MAUSKLICK\n", 60) +
                   "Es wurde eine 4 gewuerfelt\nPlayer 1 auf 4: 104, 204\n");
     SDL_Event e;
     EXPECT_EQ(SDL_PollEvent(&e), 0);
 }
 
-TEST_F(Turn, ClicksDuringAFieldEffectAreDroppedUpToTheMove)
+TEST_F(ATurn, ClicksDuringAFieldEffectAreDroppedUpToTheMove)
 {
-    useFieldsOnStraightTrack({5, 9, 13}, {2, 15});
-    // Each pause of the effect sees a left press on the die button arrive.
+    game.state.board = straightTrack(19, {5, 9, 13}, {2, 15});
+    // Each pause of the roll and the effect sees a left press on the die button arrive.
     game.state.pause = [](Uint32) { pushPressOnDieButton(SDL_BUTTON_LEFT); };
-    std::string lines = move(1, 0, 5);
-    EXPECT_EQ(lines, "P1 ist auf rotem Feld\n" + repeat("MAUSKLICK\n", 7) + "Player 1 auf 3: 103, 203\n");
+    EXPECT_EQ(roll(5), "wuerfeln...\n" + repeat("MAUSKLICK\n", kRollPauses) +
+                           "Es wurde eine 5 gewuerfelt\nP1 ist auf rotem Feld\n" +
+                           repeat("MAUSKLICK\n", 7) + "Player 1 auf 3: 103, 203\n");
     SDL_Event e;
     EXPECT_EQ(SDL_PollEvent(&e), 0);
 }
@@ -254,13 +309,12 @@ void pressInOnePause(Uint32)
     ++pauseCount;
 }
 
-// The effect's pauses: 0 to 5 the banner pictures (two per flash, the queue emptied after each
-// flash), 6 the pause before the move (the queue emptied after it). A press is dropped by the
-// first drain after it, not by a later one.
-TEST_F(Turn, EachDrainOfAFieldEffectDropsWhatCameSinceThePreviousOne)
+// The effect's pauses, after the roll's: 0 to 5 the banner pictures (two per flash, the queue
+// emptied after each flash), 6 the pause before the move (the queue emptied after it). A press
+// is dropped by the first drain after it, not by a later one.
+TEST_F(ATurn, EachDrainOfAFieldEffectDropsWhatCameSinceThePreviousOne)
 {
-    useFieldsOnStraightTrack({5, 9, 13}, {2, 15});
-    game.state.pause = pressInOnePause;
+    game.state.board = straightTrack(19, {5, 9, 13}, {2, 15});
     const struct { int arrivesIn; std::vector<int> stillWaitingIn; } cases[] = {
         {0, {1}}, {1, {}},  // first flash
         {2, {3}}, {3, {}},  // second flash
@@ -269,12 +323,17 @@ TEST_F(Turn, EachDrainOfAFieldEffectDropsWhatCameSinceThePreviousOne)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE("press in pause " + std::to_string(c.arrivesIn));
-        pressArrivesIn = c.arrivesIn;
+        standToRollFrom(1, 0);
+        pressArrivesIn = kRollPauses + c.arrivesIn;
         pauseCount = 0;
         pausesSeeingThePress.clear();
-        EXPECT_EQ(move(1, 0, 5), "P1 ist auf rotem Feld\nMAUSKLICK\nPlayer 1 auf 3: 103, 203\n");
-        EXPECT_EQ(pauseCount, 7);
-        EXPECT_EQ(pausesSeeingThePress, c.stillWaitingIn);
+        game.state.pause = pressInOnePause;
+        EXPECT_EQ(roll(5), rollLines(5) + "P1 ist auf rotem Feld\nMAUSKLICK\nPlayer 1 auf 3: 103, 203\n");
+        EXPECT_EQ(pauseCount, kRollPauses + 7);
+        std::vector<int> stillWaitingIn;
+        for (int pause : c.stillWaitingIn)
+            stillWaitingIn.push_back(kRollPauses + pause);
+        EXPECT_EQ(pausesSeeingThePress, stillWaitingIn);
         SDL_Event e;
         EXPECT_EQ(SDL_PollEvent(&e), 0);
     }

@@ -1,6 +1,7 @@
 // The enlarged window: each board pixel a square block of the window, and the clicks of the
 // pass, die button and end menu alike, mapped back to the board.
 #include "board_data.h"
+#include "board_fixture.h"
 #include "game_loop.h"
 #include "sdl_fixture.h"
 #include "window_view.h"
@@ -24,7 +25,6 @@ class Enlarged : public testing::Test {
 protected:
     void SetUp() override
     {
-        useStraightTrack(19);
         game.state.pictures.window = newSurface(800 * kFactor, 600 * kFactor);
         newGame();
     }
@@ -90,7 +90,7 @@ TEST_F(Enlarged, ClicksMapBackToTheBoard)
     };
     for (const auto& c : menuClicks) {
         SCOPED_TRACE(c.what);
-        s.player1Won = true;
+        s.game.dice = diceWonBy(s.board, 1);
         pushLeftPress(c.x, c.y);
         EXPECT_EQ(pass().rfind("Neues Spiel", 0) == 0, c.newGame);
     }

@@ -5,10 +5,10 @@
 //   web_reference players OUTPUT NAME1 NAME2
 //     data/player.dat as the launcher writes it for two names typed in UTF-8.
 #include "board_data.h"
+#include "catch_up.h"
 #include "frames.h"
 #include "game_loop.h"
 #include "pictures.h"
-#include "turn.h"
 
 #include "PlayerFile.h"
 #include "win1252.h"
@@ -21,6 +21,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -51,15 +52,16 @@ int frame(const char* folder, const char* output, int dieCount, char** dice)
     state.pictures.screen = SDL_SetVideoMode(800, 600, 32, 0);
     if (!state.pictures.screen)
         return 1;
+    state.board = boardAsRead();
+    state.game = gameAsRead();
     loadPictures(state.pictures);
     resetGame(state);
-    // rollAndMove with the die results the page's transcript reported, and no animation.
-    for (int i = 0; i < dieCount; ++i) {
-        ++state.turn.rollCount;
-        state.dieValue = std::atoi(dice[i]);
-        state.dieColumn = kDieRestColumn;
-        movePiece(state, state.turn.rollingPlayer());
-    }
+    // Where the die results the page's transcript reported leave the game, without playing
+    // them: the same frame as playing them (tests/unit/catch_up_test.cpp).
+    std::vector<int32_t> rolled;
+    for (int i = 0; i < dieCount; ++i)
+        rolled.push_back(std::atoi(dice[i]));
+    catchUp(state, rolled);
     drawBoardFrame(state);
     drawWinnerOverlay(state);
 

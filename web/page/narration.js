@@ -17,6 +17,9 @@
   let turnEnds = false;   // a move was told: whose turn follows once its moment is over
   let moved = false;      // a red or blue field moved the roller's piece this turn
   let settling = false;
+  // A start told at the end of its moment: a start followed at once by a state is the game
+  // being placed anew (a catch-up), which the state tells.
+  let start = null;
 
   function fresh(names) {
     return { names: names.slice(), dice: [], fields: [0, 0], winner: 0, rolling: 0, ended: false };
@@ -44,6 +47,8 @@
   // The end of one moment: whose turn follows a told move, the paragraph, the new state.
   function settle() {
     settling = false;
+    if (start) pending.unshift(start);
+    start = null;
     if (turnEnds) {
       turnEnds = false;
       game.rolling = 0;
@@ -89,13 +94,15 @@
       game = fresh(e.names);
       moved = turnEnds = false;
       // A kept game's start is told by the state that places it, right after.
-      if (started++ > 0) tell('Neues Spiel. ' + nameOf(1) + ' ist am Zug.');
-      else if (!resuming) tell('Das Spiel beginnt: ' + nameOf(1) + ' gegen ' + nameOf(2) + '. ' + nameOf(1) + ' ist am Zug.');
+      if (started++ > 0) start = 'Neues Spiel. ' + nameOf(1) + ' ist am Zug.';
+      else if (!resuming) start = 'Das Spiel beginnt: ' + nameOf(1) + ' gegen ' + nameOf(2) + '. ' + nameOf(1) + ' ist am Zug.';
+      if (start) settleSoon();
     },
     state(e) {
       if (!isNames(e.names) || !Array.isArray(e.dice) || !Array.isArray(e.fields) || !e.fields.every(isField)) return;
       const first = resuming;
       resuming = false;
+      start = null;
       game = fresh(e.names);
       game.dice = e.dice.slice();
       game.fields = [Math.min(e.fields[0], GOAL), Math.min(e.fields[1], GOAL)];
