@@ -356,7 +356,7 @@ test('a reload mid-game leaves both devices telling the same turn, by name, boar
     }
     assert.doesNotMatch((await reloaded.page.locator('#narration').textContent()), /Das Spiel beginnt/);
     assert.match(await statusOf(bert.page), /^Du bist am Zug/);
-    assert.match(await statusOf(anna.page), /^Bert ist am Zug/);
+    assert.match(await statusOf(anna.page), /Bert ist am Zug/);
   }
   await anna.context.close();
   await bert.context.close();
@@ -418,7 +418,7 @@ test('a stale tab that leaves keeps the live tab its seat; a seat link opened in
   await bert.page.close();
   await live.reload();
   await live.waitForFunction(() => window.mox.online() && window.mox.online().seat === 2 && window.mox.online().connected);
-  await anna.page.waitForFunction(() => /^Du bist am Zug/.test(document.getElementById('online-status').textContent));
+  await anna.page.waitForFunction(() => /Du bist am Zug/.test(document.getElementById('online-status').textContent));
   await roll([anna, { page: live }], anna);
 
   // Bert's own link to his seat, opened in another browser.

@@ -157,7 +157,9 @@
     if (room.wish && room.wish.game === room.game && room.wish.n === room.dice.length + 1) return tell(TEXT.rolling);
     const yours = game.toRoll === room.seat && !game.rolling;
     showTitle(yours);
-    tell(yours ? TEXT.yourTurn : game.toRoll === room.seat ? TEXT.rolling : TEXT.friendsTurn(friendName()));
+    // A friend back after being away is named once, before whose turn it is.
+    const back = room.friendBack ? TEXT.friendHere(friendName()) + ' ' : '';
+    tell(back + (yours ? TEXT.yourTurn : game.toRoll === room.seat ? TEXT.rolling : TEXT.friendsTurn(friendName())));
   }
 
   function send(message) {
@@ -353,6 +355,8 @@
     if (!isGame(number) || !Array.isArray(dice) || dice.length > MOST_ROLLS || !dice.every(isFace) ||
         !isPair(names, isName) || !isPair(present, (b) => typeof b === 'boolean') ||
         !isPair(left, (b) => typeof b === 'boolean')) return;
+    const friend = room.seat === null ? -1 : other(room.seat) - 1;
+    room.friendBack = friend >= 0 && room.names[friend] !== null && !room.present[friend] && present[friend];
     Object.assign(room, { game: number, dice: dice.slice(), names, present, left });
     // The names as the room made them, which the game shows and the dialog keeps afterwards.
     if (names[0] !== null) name1.value = names[0];
@@ -374,6 +378,7 @@
     // A roll missed on this connection: the room as it stands comes with the next one.
     if (n !== room.dice.length + 1) return reconnect();
     room.dice.push(die);
+    room.friendBack = false;
     feed();
     settleWish();
     tellRoom();
@@ -390,6 +395,8 @@
 
   function presence(message) {
     if (!isPair(message.present, (b) => typeof b === 'boolean') || !isPair(message.left, (b) => typeof b === 'boolean')) return;
+    const friend = room.seat === null ? -1 : other(room.seat) - 1;
+    room.friendBack = friend >= 0 && !room.present[friend] && message.present[friend];
     room.present = message.present;
     room.left = message.left;
     tellRoom();
