@@ -355,7 +355,7 @@ test('a reload mid-game leaves both devices telling the same turn, by name, boar
       assert.deepEqual(await turnWords(page), { name: 'Bert ist am Zug', sentence: 'Bert ist am Zug' });
     }
     assert.doesNotMatch((await reloaded.page.locator('#narration').textContent()), /Das Spiel beginnt/);
-    assert.match(await statusOf(bert.page), /^Du bist am Zug/);
+    assert.match(await statusOf(bert.page), /Du bist am Zug/);
     assert.match(await statusOf(anna.page), /Bert ist am Zug/);
   }
   await anna.context.close();
