@@ -389,9 +389,9 @@ async function strandedRoll(between) {
   between.freeze();
   const frozenAt = Date.now();
   await clickBoard(bert.page, DIE_BUTTON.x + 40, DIE_BUTTON.y + 40);
-  // The tap shows at once that the wish is on its way.
-  assert.match(await statusOf(bert.page), /Würfel wird geworfen/);
-  assert.equal(await bert.page.locator('.die-pressed').isVisible(), true);
+  // The tap shows at once (the game's next pass) that the wish is on its way.
+  await bert.page.waitForFunction(() => /Würfel wird geworfen/.test(document.getElementById('online-status').textContent) &&
+                                        document.querySelector('.die-pressed:not([hidden])'), null, { timeout: 1000 });
   for (const { page } of [anna, bert]) {
     await page.waitForFunction(() => window.mox.online().dice.length === 2, null, { timeout: 15000 });
   }
@@ -417,7 +417,8 @@ test('a stale tab that leaves keeps the live tab its seat; a seat link opened in
   await bert.page.getByRole('button', { name: 'Spiel starten' }).waitFor();
   await bert.page.close();
   await live.reload();
-  await live.waitForFunction(() => window.mox.online() && window.mox.online().seat === 2 && window.mox.online().connected);
+  await live.waitForFunction(() => window.mox.online() && window.mox.online().seat === 2 && window.mox.online().connected &&
+                                    window.mox.frames > 0);
   await anna.page.waitForFunction(() => /Du bist am Zug/.test(document.getElementById('online-status').textContent));
   await roll([anna, { page: live }], anna);
 
