@@ -3,7 +3,7 @@
 // plays them at a given rate of rolls and reports rolls per second per core, the latency from
 // a roll's request until both players have it, memory per idle room and the store's writes.
 //   server_load --server PATH [--rooms N] [--rate R] [--seconds S] [--sync-every-commit]
-//               [--store-folder DIR] [--pin]
+//               [--store-folder DIR] [--pin] [--busy-disk] [--flood]
 //   server_load --store-only      (the store's own write rate, without the network)
 #include "board_files.h"
 #include "room.h"
@@ -16,6 +16,7 @@
 #include <sched.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -51,7 +52,27 @@ struct Settings {
     bool storeOnly = false;
     std::string folder = "/tmp";  // where the store's file goes
     bool pin = false;             // the server on core 0, the client on core 1
+    bool busyDisk = false;        // another process writes and flushes in the store's folder
+    bool flood = false;           // one address creates rooms as fast as its limits let it
 };
+
+// Writes 4 MiB and flushes them, over and over, until killed: a disk the server shares.
+pid_t startDiskWriter(const std::string& folder)
+{
+    pid_t writer = fork();
+    if (writer != 0)
+        return writer;
+    std::string path = folder + "/busy.dat";
+    std::vector<char> block(1 << 20, 'x');
+    for (;;) {
+        int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        for (int i = 0; i < 4 && fd >= 0; ++i)
+            if (write(fd, block.data(), block.size()) < 0)
+                break;
+        fdatasync(fd);
+        close(fd);
+    }
+}
 
 long rssKiB(pid_t pid)
 {
@@ -134,11 +155,13 @@ struct Load {
     bool rolling = false;
     std::vector<float> latencies;  // ms
     long errors = 0, newGames = 0, skipped = 0;
+    long floodSeats = 0, floodRefused = 0;
     std::mt19937_64 random{std::random_device{}()};
 
     void openRooms();
     void openRoom(LoadRoom& room);
     void connect(LoadRoom& room, int seat);
+    void flood();
     void received(Player& p, const std::string& text);
     bool roll(LoadRoom& room);
 };
@@ -224,6 +247,57 @@ void Load::connect(LoadRoom& room, int seat)
                 p->ws.text(true);
                 p->read();
                 p->send(p->seat == 1 ? R"({"t":"create","name":"Anna"})" : R"({"t":"join","name":"Ben"})");
+            });
+        });
+}
+
+// One connection of the flooding address: a new room's create, and once it is answered the
+// next connection, for as long as the load runs.
+void Load::flood()
+{
+    if (!rolling)
+        return;
+    auto ws = std::make_shared<websocket::stream<beast::tcp_stream>>(io);
+    tcp::socket& socket = beast::get_lowest_layer(*ws).socket();
+    socket.open(tcp::v4());
+    socket.bind(tcp::endpoint(asio::ip::make_address("127.2.0.1"), 0));
+    auto buffer = std::make_shared<beast::flat_buffer>();
+    auto next = [this, ws] {
+        beast::error_code ignored;
+        beast::get_lowest_layer(*ws).socket().close(ignored);
+        flood();
+    };
+    beast::get_lowest_layer(*ws).async_connect(
+        tcp::endpoint(asio::ip::make_address("127.0.0.1"), port), [this, ws, buffer, next](beast::error_code ec) {
+            if (ec)
+                return next();
+            std::string host = "127.0.0.1:" + std::to_string(port);
+            ws->set_option(websocket::stream_base::decorator([host](websocket::request_type& r) {
+                r.set(beast::http::field::origin, "http://" + host);
+            }));
+            ws->async_handshake(host, "/ws?room=" + hexId(random), [this, ws, buffer, next](beast::error_code ec) {
+                if (ec)
+                    return next();
+                ws->text(true);
+                ws->async_write(asio::buffer(std::string_view(R"({"t":"create","name":"Flood"})")),
+                                [](beast::error_code, size_t) {});
+                // The hello, then the answer to the create.
+                auto answer = std::make_shared<std::function<void(beast::error_code, size_t)>>();
+                *answer = [this, ws, buffer, next, answer](beast::error_code ec, size_t) {
+                    if (ec)
+                        return next();
+                    auto data = buffer->data();
+                    std::string text(static_cast<const char*>(data.data()), data.size());
+                    buffer->consume(buffer->size());
+                    if (text.find(R"("t":"hello")") != std::string::npos)
+                        return ws->async_read(*buffer, *answer);
+                    if (text.find(R"("t":"seat")") != std::string::npos)
+                        ++floodSeats;
+                    else
+                        ++floodRefused;
+                    next();
+                };
+                ws->async_read(*buffer, *answer);
             });
         });
 }
@@ -329,7 +403,7 @@ int storeOnly()
         if (!mkdtemp(folder))
             return 1;
         {
-            Store store(Store::Options{std::string(folder) + "/rooms.sqlite", full, 0});
+            Store store(Store::Options{std::string(folder) + "/rooms.sqlite", full, 0}, board);
             ::Room room;
             room.id = "0123456789abcdef0123456789abcdef";
             room.seats[0] = {true, false, "Anna", "t"};
@@ -363,6 +437,8 @@ int main(int argc, char** argv)
         else if (arg == "--store-only") s.storeOnly = true;
         else if (arg == "--store-folder") s.folder = value();
         else if (arg == "--pin") s.pin = true;
+        else if (arg == "--busy-disk") s.busyDisk = true;
+        else if (arg == "--flood") s.flood = true;
         else { std::fprintf(stderr, "server_load: unknown argument %s\n", arg.c_str()); return 2; }
     }
     if (s.storeOnly)
@@ -414,6 +490,10 @@ int main(int argc, char** argv)
                 rssBefore / 1024.0, rssIdle / 1024.0, double(rssIdle - rssBefore) / s.rooms);
 
     load.rolling = true;
+    pid_t writer = s.busyDisk ? startDiskWriter(folder) : -1;
+    if (s.flood)
+        for (int i = 0; i < 8; ++i)
+            load.flood();
     double cpuStart = cpuSeconds(server);
     auto start = Clock::now();
     asio::steady_timer tick(load.io);
@@ -447,6 +527,10 @@ int main(int argc, char** argv)
     load.io.run();
     double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     double cpu = cpuSeconds(server) - cpuStart;
+    if (writer > 0) {
+        kill(writer, SIGKILL);
+        waitpid(writer, nullptr, 0);
+    }
 
     std::vector<float>& l = load.latencies;
     std::sort(l.begin(), l.end());
@@ -458,8 +542,9 @@ int main(int argc, char** argv)
                 100 * cpu / seconds, cpu > 0 ? rolls / cpu : 0.0);
     std::printf("latency from the request until both players have the roll: p50 %.2f ms, p99 %.2f ms, max %.2f ms\n",
                 pct(0.5), pct(0.99), l.empty() ? 0.0 : double(l.back()));
-    std::printf("store writes: %.0f a second (one commit per roll or new game)\n",
-                (rolls + double(load.newGames)) / seconds);
+    std::printf("store writes: %.0f rolls and new games a second\n", (rolls + double(load.newGames)) / seconds);
+    if (s.flood)
+        std::printf("flood from one address: %ld rooms created, %ld refused\n", load.floodSeats, load.floodRefused);
     std::fflush(stdout);
     stopServer(server);
 

@@ -1,6 +1,7 @@
 // MOX ~ Das Tolomax: start-up, the loop, and the orderly shutdown of the game program.
 #include "board_data.h"
 #include "console.h"
+#include "die_seed.h"
 #include "game_loop.h"
 #include "game_state.h"
 #include "log_file.h"
@@ -18,7 +19,6 @@
 #include <malloc.h>
 
 #include <cstdlib>
-#include <ctime>
 #include <string>
 
 namespace {
@@ -90,7 +90,7 @@ int main(int, char** argv)
     printLine("Player 2 erstellt...");
     loadPictures(state.pictures);
     resetGame(state);
-    std::srand(unsigned(std::time(nullptr)));
+    std::srand(dieSeed());
     printLine("Start");
     // Nothing of start-up can fail from here on: the launcher may end.
     reportWindowShown();

@@ -23,3 +23,6 @@ set(MOX_WEB_SOURCES window_scale_web.cpp)
 # on the desktop, the page's narration in the browser.
 set(MOX_NATIVE_GAME_SOURCES die_source_desktop.cpp game_events_desktop.cpp)
 list(APPEND MOX_WEB_SOURCES die_source_web.cpp game_events_web.cpp)
+# The die's seed: the clock's second on the desktop, mixed with the browser's random numbers there.
+list(APPEND MOX_NATIVE_SOURCES die_seed_desktop.cpp)
+list(APPEND MOX_WEB_SOURCES die_seed_web.cpp)

@@ -116,6 +116,15 @@ void HttpConnection::onRead(beast::error_code ec, size_t)
     }
     if (request.method() != http::verb::get && request.method() != http::verb::head)
         return respond(textResponse(request, http::status::method_not_allowed, "GET or HEAD only\n"));
+    if (path == "/healthz") {
+        bool writable = context_.store.writable();
+        return respond(textResponse(request, writable ? http::status::ok : http::status::service_unavailable,
+                                    writable ? "ok\n" : "the store cannot write\n"));
+    }
+    if (path == "/metrics")
+        return respond(textResponse(request, http::status::ok,
+                                    context_.metrics.render(context_.lobby.size(), context_.store.bytesOnDisk()),
+                                    "text/plain; version=0.0.4; charset=utf-8"));
     if (path == "/api/room") {
         // Any server may mint an id: nothing is kept until a page creates the room.
         return respond(textResponse(request, http::status::ok,

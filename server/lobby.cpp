@@ -32,7 +32,7 @@ Lobby::Lobby(Store& store, const Board& board, Clock now, Die die)
 
 void Lobby::load()
 {
-    for (Room& room : store_.load(board_)) {
+    for (Room& room : store_.load()) {
         std::string id = room.id;
         rooms_[id].room = std::move(room);
     }
@@ -51,12 +51,24 @@ void Lobby::open(Peer& peer)
 
 void Lobby::receive(Peer& peer, std::string_view text)
 {
+    asked_ = std::chrono::steady_clock::now();
+    answerLater_ = false;
+    handle(peer, text);
+    if (metrics_ && !answerLater_)
+        metrics_->answered(std::chrono::steady_clock::now() - asked_);
+}
+
+void Lobby::handle(Peer& peer, std::string_view text)
+{
     std::optional<ClientMessage> m = parseClientMessage(text);
     if (!m)
         return refuse(peer, Refusal::Bad);
-    // The page's heartbeat: answered whether or not the room exists.
+    // The page's heartbeat: answered whether or not the room exists, and reads nothing.
     if (m->kind == ClientMessage::Kind::Ping)
         return peer.send(frame(pongMessage()));
+    // Any other wish may read or write what the waiting rolls changed: they are stored first.
+    if (m->kind != ClientMessage::Kind::Roll)
+        commitRolls();
     if (m->kind == ClientMessage::Kind::Create)
         return create(peer, *m);
     auto it = rooms_.find(peer.room);
@@ -89,8 +101,14 @@ void Lobby::create(Peer& peer, const ClientMessage& m)
         return refuse(peer, Refusal::Bad);
     first.taken = true;
     first.token = randomToken();
+    if (maxRooms_ && rooms_.size() >= maxRooms_)
+        return refuse(peer, Refusal::Busy);
+    if (!creations_.allow(peer.address, room.touched))
+        return refuse(peer, Refusal::Rate);
     if (!store_.createRoom(room))
         return storeFailed(peer, nullptr);
+    if (metrics_)
+        ++metrics_->roomsCreated;
     Entry& e = rooms_[room.id];
     e.room = std::move(room);
     seat(peer, e, 1);
@@ -140,16 +158,79 @@ void Lobby::resume(Peer& peer, Entry& e, const ClientMessage& m)
 
 void Lobby::roll(Peer& peer, Entry& e, const ClientMessage& m)
 {
+    // A full group is stored first, and the wish checked against what that leaves.
+    if (store_.transactionFull())
+        commitRolls();
     Refusal why = e.room.checkRoll(peer.seat, m.game, m.n);
     if (why != Refusal::None)
         return refuse(peer, why);
+    if (!store_.inTransaction()) {
+        if (!store_.begin())
+            return storeFailed(peer, &e);
+        if (later_)
+            later_([this] { commitRolls(); });
+    }
     int32_t die = die_();
     int64_t now = now_();
-    if (!store_.addRoll(e.room.id, m.game, m.n, die, now))
-        return storeFailed(peer, &e);
+    // The room goes on at once, so that the next wish in this turn is checked against it,
+    // but nobody hears of the roll before it is stored; a failed commit puts it back.
+    group_.before.try_emplace(e.room.id, e.room);
+    if (!store_.addRoll(e.room.id, m.game, m.n, die, now)) {
+        store_.rollback();
+        if (metrics_)
+            metrics_->refused(Refusal::Store);
+        return failRolls(group_);
+    }
     e.room.addDie(board_, die);
     e.room.touched = now;
-    tell(e, rolledMessage(m.game, m.n, die));
+    group_.told.push_back({e.room.id, rolledMessage(m.game, m.n, die), asked_});
+    answerLater_ = true;
+    if (!later_)
+        commitRolls();
+}
+
+void Lobby::commitRolls()
+{
+    if (!store_.inTransaction())
+        return;
+    Group group = std::move(group_);
+    group_ = Group();
+    if (!store_.commit())
+        return failRolls(group);
+    auto now = std::chrono::steady_clock::now();
+    for (const Told& t : group.told) {
+        auto it = rooms_.find(t.room);
+        if (it != rooms_.end())
+            tell(it->second, t.text);
+        if (metrics_) {
+            ++metrics_->rolls;
+            metrics_->answered(now - t.asked);
+        }
+    }
+}
+
+void Lobby::failRolls(Group& group)
+{
+    std::fprintf(stderr, "mox-server: store: %s\n", store_.lastError().c_str());
+    if (metrics_)
+        ++metrics_->storeFailures;
+    auto text = frame(errorMessage(Refusal::Store));
+    for (auto& [id, before] : group.before) {
+        auto it = rooms_.find(id);
+        if (it == rooms_.end())
+            continue;
+        it->second.room = std::move(before);
+        for (Peer* p : it->second.peers)
+            if (p)
+                p->send(text);
+    }
+    auto now = std::chrono::steady_clock::now();
+    for (const Told& t : group.told)
+        if (metrics_) {
+            metrics_->refused(Refusal::Store);
+            metrics_->answered(now - t.asked);
+        }
+    group = Group();
 }
 
 void Lobby::newGame(Peer& peer, Entry& e, const ClientMessage& m)
@@ -203,19 +284,23 @@ void Lobby::closed(Peer& peer)
     tellPresence(it->second);
 }
 
-size_t Lobby::removeIdle()
+size_t Lobby::removeIdle(size_t most)
 {
-    int64_t cutoff = now_() - kIdleRoomSeconds;
+    commitRolls();
+    int64_t now = now_();
     std::vector<std::string> idle;
-    for (auto& [id, e] : rooms_)
-        if (e.room.touched < cutoff)
+    for (auto& [id, e] : rooms_) {
+        if (idle.size() >= most)
+            break;
+        bool unjoined = !e.room.seats[1].taken && e.peers[0] == nullptr;
+        if (e.room.touched < now - kIdleRoomSeconds || (unjoined && e.room.touched < now - kUnjoinedRoomSeconds))
             idle.push_back(id);
+    }
+    // A room the store still holds would come back at the next start: keep it until the
+    // store lets it go.
+    idle.resize(store_.removeRooms(idle));
     size_t removed = 0;
     for (const std::string& id : idle) {
-        // A room the store still holds would come back at the next start: keep it until the
-        // store lets it go.
-        if (!store_.removeRoom(id))
-            continue;
         Entry& e = rooms_[id];
         for (Peer*& p : e.peers)
             if (p) {
@@ -255,12 +340,18 @@ void Lobby::tellPresence(Entry& e)
 
 void Lobby::refuse(Peer& peer, Refusal why)
 {
+    if (metrics_)
+        metrics_->refused(why);
     peer.send(frame(errorMessage(why)));
 }
 
 void Lobby::storeFailed(Peer& peer, Entry* e)
 {
     std::fprintf(stderr, "mox-server: store: %s\n", store_.lastError().c_str());
+    if (metrics_) {
+        ++metrics_->storeFailures;
+        metrics_->refused(Refusal::Store);
+    }
     auto text = frame(errorMessage(Refusal::Store));
     bool told = false;
     if (e)

@@ -4,26 +4,44 @@
 #pragma once
 
 #include "client_message.h"
+#include "creation_limit.h"
+#include "metrics.h"
 #include "peer.h"
 #include "room.h"
 #include "store.h"
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 // A room nobody changed or resumed for this long is removed.
 inline constexpr int64_t kIdleRoomSeconds = 24 * 60 * 60;
+// A room nobody joined is removed this long after its last change once its inviter's page is
+// gone, so that rooms made and abandoned do not pile up for a day.
+inline constexpr int64_t kUnjoinedRoomSeconds = 60 * 60;
+// Rooms removed at most by one call of removeIdle(): one short transaction.
+inline constexpr size_t kExpiryBatch = 100;
 
 class Lobby {
 public:
     using Clock = std::function<int64_t()>;  // seconds since the epoch
     using Die = std::function<int()>;
+    // Runs work once the loop has handled what has already arrived.
+    using Later = std::function<void(std::function<void()>)>;
 
     // The rooms play on board, which outlives the lobby.
     Lobby(Store& store, const Board& board, Clock now, Die die);
+
+    // With it, the rolls that arrive in one turn of the loop share one commit, and are told
+    // once it is stored; without, each roll is committed at once.
+    void commitRollsLater(Later later) { later_ = std::move(later); }
+    // Rooms at most; beyond, create is refused with "busy" (0: no bound).
+    void setMaxRooms(size_t rooms) { maxRooms_ = rooms; }
+    void setMetrics(Metrics* metrics) { metrics_ = metrics; }
 
     // The rooms as stored; once, before the first page connects.
     void load();
@@ -34,9 +52,12 @@ public:
     void receive(Peer& peer, std::string_view text);
     // A page's connection has ended: its seat is free for a resume, the friend is told.
     void closed(Peer& peer);
-    // Removes the rooms idle for kIdleRoomSeconds, from the store and then from memory; their
-    // pages are closed. Returns how many.
-    size_t removeIdle();
+    // Removes up to `most` rooms idle for kIdleRoomSeconds (or unjoined for
+    // kUnjoinedRoomSeconds), from the store and then from memory; their pages are closed.
+    // Returns how many.
+    size_t removeIdle(size_t most = kExpiryBatch);
+    // Commits the rolls waiting for their commit and tells them (or their failure).
+    void commitRolls();
 
     const Room* find(const std::string& id) const;
     size_t size() const { return rooms_.size(); }
@@ -47,6 +68,7 @@ private:
         Peer* peers[2] = {nullptr, nullptr};
     };
 
+    void handle(Peer& peer, std::string_view text);
     void create(Peer& peer, const ClientMessage& m);
     void join(Peer& peer, Entry& e, const ClientMessage& m);
     void resume(Peer& peer, Entry& e, const ClientMessage& m);
@@ -61,9 +83,29 @@ private:
     // A failed store write changed nothing; both seats and the asking page hear of it.
     void storeFailed(Peer& peer, Entry* e);
 
+    // The rolls of the open transaction: each room as it was before them, and what is told
+    // once they are stored.
+    struct Told {
+        std::string room;
+        std::string text;
+        std::chrono::steady_clock::time_point asked;
+    };
+    struct Group {
+        std::unordered_map<std::string, Room> before;
+        std::vector<Told> told;
+    };
+    void failRolls(Group& group);
+
     Store& store_;
     const Board& board_;
     Clock now_;
     Die die_;
     std::unordered_map<std::string, Entry> rooms_;
+    Later later_;
+    Group group_;
+    size_t maxRooms_ = 0;
+    CreationLimit creations_;
+    Metrics* metrics_ = nullptr;
+    std::chrono::steady_clock::time_point asked_;  // of the wish being handled
+    bool answerLater_ = false;                     // it waits for the commit
 };

@@ -18,13 +18,20 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <functional>
 #include <memory>
 
 namespace asio = boost::asio;
 
 namespace {
 
-constexpr std::chrono::milliseconds kIdleSweep = std::chrono::hours(1);
+// The exit status when the store is refused: a service manager should not retry.
+constexpr int kStoreRefused = 3;
+
+// Idle rooms are looked for this often, and removed a batch at a time with a pause between
+// batches, so that no removal holds the thread for long.
+constexpr std::chrono::milliseconds kIdleSweep = std::chrono::minutes(1);
+constexpr std::chrono::milliseconds kBatchPause = std::chrono::milliseconds(10);
 
 // Each page holds a socket; the soft limit of descriptors is often far below what the
 // system grants, so take all of it.
@@ -89,16 +96,20 @@ int main(int argc, char** argv)
 
     std::unique_ptr<Store> store;
     try {
-        store = std::make_unique<Store>(Store::Options{options.store, options.syncEveryCommit, options.storeLimit});
+        store = std::make_unique<Store>(Store::Options{options.store, options.syncEveryCommit, options.storeLimit}, board);
     } catch (const std::exception& e) {
+        // One line that names the file and the cause; the file is left as it was.
         std::fprintf(stderr, "mox-server: store %s\n", e.what());
-        return 1;
+        return kStoreRefused;
     }
+    Metrics metrics;
     Lobby lobby(*store, board, [] { return int64_t(std::time(nullptr)); }, rollDie);
     lobby.load();
+    lobby.setMaxRooms(size_t(options.maxRooms));
+    lobby.setMetrics(&metrics);
     AddressLimit limit(options.perAddress);
     PingSweep pings;
-    ServerContext context{lobby, limit, pings, site, options.origins, options.proxies};
+    ServerContext context{lobby, limit, pings, metrics, *store, site, options.origins, options.proxies};
 
     // Declared after everything the connections use, so it ends (and its connections with it) first.
     asio::io_context io(1);
@@ -112,17 +123,22 @@ int main(int argc, char** argv)
         return 1;
     }
     listener->run();
+    lobby.commitRollsLater([&io](std::function<void()> work) { asio::post(io, std::move(work)); });
     asio::steady_timer pingTimer(io);
     every(pingTimer, std::chrono::milliseconds(options.pingMilliseconds), [&] { pings.tick(); });
 
     asio::steady_timer sweep(io);
-    auto removeIdleRooms = [&lobby] {
+    std::function<void()> removeIdleRooms = [&] {
         size_t removed = lobby.removeIdle();
         if (removed)
             std::fprintf(stderr, "mox-server: removed %zu idle rooms\n", removed);
+        sweep.expires_after(removed == kExpiryBatch ? kBatchPause : kIdleSweep);
+        sweep.async_wait([&](boost::system::error_code ec) {
+            if (!ec)
+                removeIdleRooms();
+        });
     };
     removeIdleRooms();
-    every(sweep, kIdleSweep, removeIdleRooms);
 
     asio::signal_set signals(io, SIGINT, SIGTERM);
     signals.async_wait([&](boost::system::error_code ec, int) {

@@ -14,7 +14,9 @@ const char* const kUsage =
     "  --game DIR           read the board from DIR/data/\n"
     "  --store FILE         keep the rooms in the SQLite file FILE\n"
     "  --sync-every-commit  flush every roll to the disk (survives power cuts; slower)\n"
-    "  --store-limit BYTES  refuse writes that would grow the store beyond BYTES\n"
+    "  --store-limit BYTES  refuse writes that would grow the store and its log beyond BYTES\n"
+    "                       (at least 262144)\n"
+    "  --max-rooms N        refuse new rooms while N are open (default 100000; 0: no bound)\n"
     "  --origin URL         also accept pages from URL (repeatable)\n"
     "  --proxy ADDR         a balancer at ADDR: count pages by its X-Forwarded-For (repeatable)\n"
     "  --per-address N      connections one address may hold at once (default 64)\n"
@@ -60,9 +62,14 @@ std::string parseOptions(int argc, char** argv, Options& o)
                 return "--port takes 0 to 65535";
             o.port = uint16_t(number);
         } else if (arg == "--store-limit") {
-            if (!readNumber(value, 1, INT64_MAX, number))
-                return "--store-limit takes a number of bytes";
+            // The log's share is a quarter, and a quarter of 256 KiB holds a few commits.
+            if (!readNumber(value, 262144, INT64_MAX, number))
+                return "--store-limit takes a number of bytes, at least 262144";
             o.storeLimit = number;
+        } else if (arg == "--max-rooms") {
+            if (!readNumber(value, 0, 100000000, number))
+                return "--max-rooms takes 0 to 100000000";
+            o.maxRooms = number;
         } else if (arg == "--ping-seconds") {
             if (!readNumber(value, 1, 3600, number))
                 return "--ping-seconds takes 1 to 3600";

@@ -13,6 +13,7 @@ struct Options {
     std::string store;     // the rooms' SQLite file
     bool syncEveryCommit = false;
     int64_t storeLimit = 0;
+    int64_t maxRooms = 100000;
     std::vector<std::string> origins;
     std::vector<std::string> proxies;
     int perAddress = 64;

@@ -16,6 +16,7 @@ public:
 
     std::string room;  // the room its address named: a well-formed id, maybe of no room yet
     int seat = 0;      // the seat it holds, 0 for none
+    std::string address;  // where it connects from, as the connection limit counts it
 };
 
 // Close codes of our own (4000-4999 are the application's): the page must not reconnect.

@@ -11,7 +11,7 @@
 #include <vector>
 
 // Why a wish is refused; each has its error code on the wire (server_message.h).
-enum class Refusal { None, Bad, Turn, Stale, Full, Unknown, Store, Rate, Left };
+enum class Refusal { None, Bad, Turn, Stale, Full, Unknown, Store, Rate, Busy, Left };
 
 struct Seat {
     bool taken = false;

@@ -4,7 +4,9 @@
 
 #include "address_limit.h"
 #include "lobby.h"
+#include "metrics.h"
 #include "ping_sweep.h"
+#include "store.h"
 
 #include <string>
 #include <vector>
@@ -13,6 +15,8 @@ struct ServerContext {
     Lobby& lobby;
     AddressLimit& limit;
     PingSweep& pings;
+    Metrics& metrics;
+    Store& store;
     std::string siteRoot;              // real path, no trailing slash; empty: no site
     std::vector<std::string> origins;  // allowed page origins besides the server's own host
     std::vector<std::string> proxies;  // balancer addresses whose X-Forwarded-For is believed

@@ -56,6 +56,7 @@ const char* errorCode(Refusal refusal)
     case Refusal::Unknown: return "unknown";
     case Refusal::Store: return "store";
     case Refusal::Rate: return "rate";
+    case Refusal::Busy: return "busy";
     case Refusal::Left: return "left";
     }
     return "bad";

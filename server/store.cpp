@@ -1,20 +1,31 @@
 #include "store.h"
 
+#include "checkpointer.h"
+#include "store_check.h"
+
 #include <sqlite3.h>
 
-#include <map>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <stdexcept>
 
 namespace {
 
-const char* const kSchema =
-    "CREATE TABLE IF NOT EXISTS rooms("
-    " id TEXT PRIMARY KEY, game INTEGER NOT NULL, touched INTEGER NOT NULL,"
-    " name1 BLOB, token1 TEXT, left1 INTEGER NOT NULL DEFAULT 0,"
-    " name2 BLOB, token2 TEXT, left2 INTEGER NOT NULL DEFAULT 0) WITHOUT ROWID;"
-    "CREATE TABLE IF NOT EXISTS rolls("
-    " room TEXT NOT NULL, game INTEGER NOT NULL, n INTEGER NOT NULL, die INTEGER NOT NULL,"
-    " PRIMARY KEY(room, game, n)) WITHOUT ROWID;";
+// What one change and one commit may add to the log at most, in pages: a row inserted or
+// deleted with a leaf split, and the room's own row.
+constexpr int64_t kFramesPerChange = 6;
+constexpr int64_t kFramesPerCommit = 2;
+// Without --store-limit: the helper copies the log back once it holds about 4 MiB, and this
+// thread does it itself when the log has grown to 64 MiB all the same.
+constexpr int64_t kCheckpointFrames = 1000;
+constexpr int64_t kUnboundedLogFrames = 16000;
+// Changes one transaction holds at most, so a commit stays short.
+constexpr size_t kChangesPerTransaction = 256;
 
 void bindText(sqlite3_stmt* s, int i, const std::string& text)
 {
@@ -26,49 +37,156 @@ void bindBlob(sqlite3_stmt* s, int i, const std::string& bytes)
     sqlite3_bind_blob(s, i, bytes.data(), int(bytes.size()), SQLITE_TRANSIENT);
 }
 
-std::string columnBytes(sqlite3_stmt* s, int i)
+int64_t sizeOf(const std::string& path)
 {
-    const void* data = sqlite3_column_blob(s, i);
-    int size = sqlite3_column_bytes(s, i);
-    return data ? std::string(static_cast<const char*>(data), size_t(size)) : std::string();
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 ? int64_t(st.st_size) : 0;
 }
 
 }  // namespace
 
-Store::Store(const Options& options)
+Store::Store(const Options& options, const Board& board) : path_(options.path)
 {
-    int rc = sqlite3_open_v2(options.path.c_str(), &db_,
-                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
-    auto fail = [&](const std::string& what) {
-        std::string why = what + ": " + (db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc));
+    auto fail = [&](const std::string& why) {
+        for (auto& [sql, s] : statements_)
+            sqlite3_finalize(s);
+        statements_.clear();
+        checkpointer_.reset();
         sqlite3_close(db_);
         db_ = nullptr;
+        if (lockFd_ >= 0)
+            close(lockFd_);
+        lockFd_ = -1;
         throw std::runtime_error(options.path + ": " + why);
     };
-    if (rc != SQLITE_OK)
-        fail("cannot open");
-    // Exclusive locking before the first access: no shared-memory index beside the file, and
-    // the write lock taken below stays with this server, so a second one on the same file
-    // fails here instead of both writing.
-    if (!exec("PRAGMA locking_mode=EXCLUSIVE") || !exec("PRAGMA journal_mode=WAL"))
-        fail("cannot use a write-ahead log");
+    // The server's own lock on the file, beside SQLite's: one server per store. A missing
+    // file is made here, readable by this user alone (it holds the seats' tokens); nothing
+    // else opens for writing before the file has passed its checks.
+    lockFd_ = open(options.path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (lockFd_ < 0 && errno == ENOENT)
+        lockFd_ = open(options.path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NONBLOCK | O_CLOEXEC, 0600);
+    if (lockFd_ < 0)
+        fail(std::string("cannot open: ") + std::strerror(errno));
+    struct stat st;
+    if (fstat(lockFd_, &st) != 0 || !S_ISREG(st.st_mode))
+        fail("not a regular file");
+    if (flock(lockFd_, LOCK_EX | LOCK_NB) != 0)
+        fail(errno == EWOULDBLOCK ? "in use by another mox-server" : std::string("cannot lock: ") + std::strerror(errno));
+
+    StoreKind kind = StoreKind::Fresh;
+    if (st.st_size > 0) {
+        sqlite3* check = nullptr;
+        int rc = sqlite3_open_v2(options.path.c_str(), &check, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+        std::string why = rc == SQLITE_OK ? checkStore(check, kind) : sqlite3_errstr(rc);
+        if (why.empty() && kind != StoreKind::Fresh)
+            why = readRooms(check, board, rooms_);
+        sqlite3_close(check);
+        if (!why.empty())
+            fail(why);
+    }
+
+    if (sqlite3_open_v2(options.path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
+        fail(std::string("cannot open for writing: ") + (db_ ? sqlite3_errmsg(db_) : "out of memory"));
+    if (!exec("PRAGMA journal_mode=WAL"))
+        fail("cannot use a write-ahead log: " + error_);
     if (!exec(options.syncEveryCommit ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=NORMAL"))
-        fail("cannot set synchronous");
-    if (!exec("BEGIN EXCLUSIVE") || !exec(kSchema) || !exec("COMMIT"))
-        fail("cannot take or set up the store");
+        fail("cannot set synchronous: " + error_);
+    if (kind != StoreKind::Ours) {
+        // A new store, or one of the version before the mark: tables and mark in one step.
+        std::string mark = "PRAGMA application_id=" + std::to_string(kStoreApplicationId) +
+                           ";PRAGMA user_version=" + std::to_string(kStoreVersion) + ";";
+        if (!exec("BEGIN IMMEDIATE") || !exec(kStoreSchema) || !exec(mark.c_str()) || !exec("COMMIT"))
+            fail("cannot set up the store: " + error_);
+    }
+
+    sqlite3_stmt* s = nullptr;
+    int64_t pageSize = 4096;
+    if (sqlite3_prepare_v2(db_, "PRAGMA page_size", -1, &s, nullptr) == SQLITE_OK && sqlite3_step(s) == SQLITE_ROW)
+        pageSize = sqlite3_column_int64(s, 0);
+    sqlite3_finalize(s);
+    frameBytes_ = pageSize + 24;
+    int64_t logBytes = 4 << 20;
+    logBudget_ = kUnboundedLogFrames;
+    checkpointAt_ = kCheckpointFrames;
     if (options.maxBytes > 0) {
-        int64_t pages = options.maxBytes / 4096;  // SQLite's default page size
+        // A quarter of the bound for the log, the rest for the file: the log starts anew
+        // after each checkpoint and is cut back to its share, and the file's pages are
+        // counted. Together they never pass the bound.
+        logBytes = options.maxBytes / 4;
+        logBudget_ = (logBytes - 32) / frameBytes_;
+        checkpointAt_ = logBudget_ / 2;
+        int64_t pages = (options.maxBytes - logBytes) / pageSize;
         std::string pragma = "PRAGMA max_page_count=" + std::to_string(pages < 1 ? 1 : pages);
         if (!exec(pragma.c_str()))
-            fail("cannot bound the store");
+            fail("cannot bound the store: " + error_);
     }
+    std::string pragma = "PRAGMA journal_size_limit=" + std::to_string(logBytes);
+    if (!exec(pragma.c_str()) || !exec("PRAGMA wal_autocheckpoint=0"))
+        fail("cannot bound the log: " + error_);
+    try {
+        checkpointer_ = std::make_unique<Checkpointer>(options.path, options.syncEveryCommit);
+    } catch (const std::exception& e) {
+        fail(e.what());
+    }
+    sqlite3_wal_hook(db_, onCommit, this);
 }
 
 Store::~Store()
 {
+    // The helper first: the last connection to close copies the log back and removes it.
+    checkpointer_.reset();
+    if (open_)
+        rollback();
     for (auto& [sql, s] : statements_)
         sqlite3_finalize(s);
     sqlite3_close(db_);
+    if (lockFd_ >= 0)
+        close(lockFd_);
+}
+
+std::vector<Room> Store::load()
+{
+    return std::move(rooms_);
+}
+
+int Store::onCommit(void* self, sqlite3*, const char*, int frames)
+{
+    Store& store = *static_cast<Store*>(self);
+    if (frames < store.logFrames_)
+        store.checkpointer_->forget();
+    store.logFrames_ = frames;
+    if (frames >= store.checkpointAt_)
+        store.checkpointer_->request();
+    return SQLITE_OK;
+}
+
+bool Store::makeRoom(size_t changes)
+{
+    auto fits = [&] { return logFrames_ + kFramesPerChange * int64_t(changes) + kFramesPerCommit <= logBudget_; };
+    if (fits())
+        return true;
+    // Once all of the log is copied back, the next commit starts it anew. When the helper has
+    // not caught up (a busy disk), this thread copies it, waiting for the helper's copy to end.
+    if (checkpointer_->copiedAll() == logFrames_) {
+        logFrames_ = 0;
+        checkpointer_->forget();
+    } else {
+        for (int tries = 0; tries < 200; ++tries) {
+            int logged = 0, copied = 0;
+            int rc = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logged, &copied);
+            if (rc == SQLITE_OK && logged == copied) {
+                logFrames_ = 0;
+                checkpointer_->forget();
+            }
+            if (rc != SQLITE_BUSY)
+                break;
+            usleep(1000);
+        }
+    }
+    if (fits())
+        return true;
+    error_ = "the write-ahead log is full (its share of --store-limit)";
+    return false;
 }
 
 bool Store::exec(const char* sql)
@@ -108,81 +226,99 @@ bool Store::step(sqlite3_stmt* statement)
     return false;
 }
 
-template <class Steps>
-bool Store::transaction(Steps steps)
+bool Store::begin()
 {
-    if (!exec("BEGIN IMMEDIATE"))
+    if (!makeRoom(1) || !step(prepare("BEGIN IMMEDIATE"))) {
+        lastWriteOk_ = false;
         return false;
-    if (steps() && exec("COMMIT"))
-        return true;
+    }
+    open_ = true;
+    changes_ = 0;
+    return true;
+}
+
+bool Store::commit()
+{
+    open_ = false;
+    if (step(prepare("COMMIT")))
+        return lastWriteOk_ = true;
     std::string why = error_;
     // A failed COMMIT may leave the transaction open; rolling back ends it either way.
     if (!sqlite3_get_autocommit(db_))
-        exec("ROLLBACK");
+        step(prepare("ROLLBACK"));
     error_ = why;
+    return lastWriteOk_ = false;
+}
+
+void Store::rollback()
+{
+    open_ = false;
+    if (!sqlite3_get_autocommit(db_))
+        step(prepare("ROLLBACK"));
+}
+
+bool Store::transactionFull() const
+{
+    return open_ && (changes_ >= kChangesPerTransaction ||
+                     logFrames_ + kFramesPerChange * int64_t(changes_ + 1) + kFramesPerCommit > logBudget_);
+}
+
+template <class Steps>
+bool Store::transaction(Steps steps)
+{
+    if (open_) {
+        ++changes_;
+        return steps();
+    }
+    if (!begin())
+        return false;
+    if (steps())
+        return commit();
+    std::string why = error_;
+    rollback();
+    error_ = why;
+    lastWriteOk_ = false;
     return false;
 }
 
-std::vector<Room> Store::load(const Board& board)
+bool Store::writable()
 {
-    std::vector<Room> rooms;
-    std::map<std::string, size_t> index;
-    sqlite3_stmt* s = prepare(
-        "SELECT id, game, touched, name1, token1, left1, name2, token2, left2 FROM rooms");
-    while (sqlite3_step(s) == SQLITE_ROW) {
-        Room room;
-        room.id = columnBytes(s, 0);
-        room.game = sqlite3_column_int(s, 1);
-        room.touched = sqlite3_column_int64(s, 2);
-        for (int i = 0; i < 2; ++i) {
-            Seat& seat = room.seats[i];
-            seat.taken = sqlite3_column_type(s, 3 + 3 * i) != SQLITE_NULL;
-            seat.name = columnBytes(s, 3 + 3 * i);
-            seat.token = columnBytes(s, 4 + 3 * i);
-            seat.left = sqlite3_column_int(s, 5 + 3 * i) != 0;
-        }
-        index[room.id] = rooms.size();
-        rooms.push_back(std::move(room));
-    }
-    sqlite3_reset(s);
-    // In order of n, so that each die moves the pieces as it did when it was rolled.
-    s = prepare("SELECT room, game, n, die FROM rolls ORDER BY room, game, n");
-    while (sqlite3_step(s) == SQLITE_ROW) {
-        auto it = index.find(columnBytes(s, 0));
-        if (it == index.end())
-            continue;
-        Room& room = rooms[it->second];
-        int32_t die = sqlite3_column_int(s, 3);
-        if (sqlite3_column_int(s, 1) == room.game &&
-            sqlite3_column_int(s, 2) == int32_t(room.dice().size()) + 1 &&
-            die >= 1 && die <= 6 && room.winner() == 0)
-            room.addDie(board, die);
-    }
-    sqlite3_reset(s);
-    return rooms;
+    if (lastWriteOk_ || open_)
+        return lastWriteOk_;
+    // A commit that writes a page: the header's version, set to what it is.
+    return transaction([&] { return step(prepare("PRAGMA user_version=2")); });
+}
+
+int64_t Store::bytesOnDisk() const
+{
+    return sizeOf(path_) + sizeOf(path_ + "-wal");
 }
 
 bool Store::createRoom(const Room& room)
 {
-    sqlite3_stmt* s = prepare("INSERT INTO rooms(id, game, touched, name1, token1) VALUES(?,?,?,?,?)");
-    bindText(s, 1, room.id);
-    sqlite3_bind_int(s, 2, room.game);
-    sqlite3_bind_int64(s, 3, room.touched);
-    bindBlob(s, 4, room.seats[0].name);
-    bindText(s, 5, room.seats[0].token);
-    return step(s);
+    return transaction([&] {
+        sqlite3_stmt* s = prepare("INSERT INTO rooms(id, game, touched, name1, token1) VALUES(?,?,?,?,?)");
+        bindText(s, 1, room.id);
+        sqlite3_bind_int(s, 2, room.game);
+        sqlite3_bind_int64(s, 3, room.touched);
+        bindBlob(s, 4, room.seats[0].name);
+        bindText(s, 5, room.seats[0].token);
+        return step(s);
+    });
 }
 
 bool Store::takeSeat(const std::string& room, int seat, const Seat& taken, int64_t touched)
 {
-    sqlite3_stmt* s = prepare(seat == 1
-        ? "UPDATE rooms SET name1=?, token1=?, touched=? WHERE id=?"
-        : "UPDATE rooms SET name2=?, token2=?, touched=? WHERE id=?");
-    bindBlob(s, 1, taken.name);
-    bindText(s, 2, taken.token);
-    sqlite3_bind_int64(s, 3, touched);
-    bindText(s, 4, room);
-    return step(s);
+    return transaction([&] {
+        sqlite3_stmt* s = prepare(seat == 1
+            ? "UPDATE rooms SET name1=?, token1=?, touched=? WHERE id=?"
+            : "UPDATE rooms SET name2=?, token2=?, touched=? WHERE id=?");
+        bindBlob(s, 1, taken.name);
+        bindText(s, 2, taken.token);
+        sqlite3_bind_int64(s, 3, touched);
+        bindText(s, 4, room);
+        return step(s);
+    });
 }
 
 bool Store::addRoll(const std::string& room, int32_t game, int32_t n, int32_t die, int64_t touched)
@@ -221,30 +357,52 @@ bool Store::startGame(const std::string& room, int32_t game, int64_t touched)
 
 bool Store::leaveSeat(const std::string& room, int seat, int64_t touched)
 {
-    sqlite3_stmt* s = prepare(seat == 1 ? "UPDATE rooms SET left1=1, touched=? WHERE id=?"
-                                        : "UPDATE rooms SET left2=1, touched=? WHERE id=?");
-    sqlite3_bind_int64(s, 1, touched);
-    bindText(s, 2, room);
-    return step(s);
+    return transaction([&] {
+        sqlite3_stmt* s = prepare(seat == 1 ? "UPDATE rooms SET left1=1, touched=? WHERE id=?"
+                                            : "UPDATE rooms SET left2=1, touched=? WHERE id=?");
+        sqlite3_bind_int64(s, 1, touched);
+        bindText(s, 2, room);
+        return step(s);
+    });
 }
 
 bool Store::touch(const std::string& room, int64_t touched)
 {
-    sqlite3_stmt* s = prepare("UPDATE rooms SET touched=? WHERE id=?");
-    sqlite3_bind_int64(s, 1, touched);
-    bindText(s, 2, room);
-    return step(s);
+    return transaction([&] {
+        sqlite3_stmt* s = prepare("UPDATE rooms SET touched=? WHERE id=?");
+        sqlite3_bind_int64(s, 1, touched);
+        bindText(s, 2, room);
+        return step(s);
+    });
 }
 
 bool Store::removeRoom(const std::string& room)
 {
-    return transaction([&] {
-        sqlite3_stmt* s = prepare("DELETE FROM rolls WHERE room=?");
-        bindText(s, 1, room);
-        if (!step(s))
-            return false;
-        s = prepare("DELETE FROM rooms WHERE id=?");
-        bindText(s, 1, room);
-        return step(s);
+    return removeRooms({room}) == 1;
+}
+
+size_t Store::removeRooms(const std::vector<std::string>& rooms)
+{
+    if (rooms.empty() || open_)
+        return 0;
+    // As many as the log has room for, at least one.
+    size_t count = rooms.size();
+    while (count > 1 && logFrames_ + kFramesPerChange * int64_t(count) + kFramesPerCommit > logBudget_)
+        count /= 2;
+    if (count > kChangesPerTransaction)
+        count = kChangesPerTransaction;
+    bool ok = makeRoom(count) && transaction([&] {
+        for (size_t i = 0; i < count; ++i) {
+            sqlite3_stmt* s = prepare("DELETE FROM rolls WHERE room=?");
+            bindText(s, 1, rooms[i]);
+            if (!step(s))
+                return false;
+            s = prepare("DELETE FROM rooms WHERE id=?");
+            bindText(s, 1, rooms[i]);
+            if (!step(s))
+                return false;
+        }
+        return true;
     });
+    return ok ? count : 0;
 }

@@ -1,17 +1,20 @@
 // The rooms on disk, in SQLite: every change is committed before the lobby applies it or
 // tells a page, so a restarted server (even one killed with SIGKILL) resumes every room as
-// it stood. One server owns its store file at a time.
+// it stood. One server owns its store file at a time, and it only ever writes to a file that
+// is a sound store of its own or a new one (store_check.h).
 #pragma once
 
 #include "room.h"
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
+class Checkpointer;
 
 class Store {
 public:
@@ -21,22 +24,26 @@ public:
         // default) leaves the write-ahead log to the kernel, which survives the server's own
         // death at any moment and costs a write() instead of a disk flush per roll.
         bool syncEveryCommit = false;
-        // The store file's bound in bytes (0: none); a write beyond it fails as on a full disk.
+        // The bound in bytes of the store file and its write-ahead log together (0: none); a
+        // write beyond it fails as on a full disk.
         int64_t maxBytes = 0;
     };
 
-    // Opens or creates the store; throws std::runtime_error with SQLite's words when it
-    // cannot, or when another server holds it.
-    explicit Store(const Options& options);
+    // Checks the file, reads every room (the board must be loaded: the dice are replayed
+    // through the move plan), and only then opens it for writing. Throws std::runtime_error
+    // naming the file and the cause when the file is not a sound store, or another server
+    // holds it; the file is then left as it was.
+    // The rooms are read and their dice replayed by the rules on board.
+    Store(const Options& options, const Board& board);
     ~Store();
     Store(const Store&) = delete;
     Store& operator=(const Store&) = delete;
 
-    // Every room as stored, its current game's dice played by the rules on board.
-    std::vector<Room> load(const Board& board);
+    // Every room as read at the start; once.
+    std::vector<Room> load();
 
-    // Each write is one transaction; false when it failed (nothing of it is then stored) with
-    // lastError() saying why.
+    // Each write is one transaction, or part of the open one (begin()); false when it failed
+    // (nothing of it is then stored) with lastError() saying why.
     bool createRoom(const Room& room);
     bool takeSeat(const std::string& room, int seat, const Seat& s, int64_t touched);
     bool addRoll(const std::string& room, int32_t game, int32_t n, int32_t die, int64_t touched);
@@ -44,17 +51,49 @@ public:
     bool leaveSeat(const std::string& room, int seat, int64_t touched);
     bool touch(const std::string& room, int64_t touched);
     bool removeRoom(const std::string& room);
+    // Removes the first of rooms in one transaction, as many as the log has room for; how
+    // many (0: it failed).
+    size_t removeRooms(const std::vector<std::string>& rooms);
+
+    // A transaction that the following writes join, so that many changes cost one commit
+    // (and one flush); false when it cannot begin.
+    bool begin();
+    bool commit();
+    void rollback();
+    bool inTransaction() const { return open_; }
+    // The open transaction has as many changes as one should hold: commit it first.
+    bool transactionFull() const;
+
+    // The last write was stored, or a test commit succeeds now.
+    bool writable();
+    // The store file and its write-ahead log, in bytes.
+    int64_t bytesOnDisk() const;
 
     const std::string& lastError() const { return error_; }
 
 private:
     sqlite3_stmt* prepare(const char* sql);
     bool exec(const char* sql);
-    // Runs the statements of one change in a transaction.
-    template <class Steps> bool transaction(Steps steps);
     bool step(sqlite3_stmt* statement);
+    // Runs the statements of one change in a transaction of its own or in the open one.
+    template <class Steps> bool transaction(Steps steps);
+    // Whether the log holds `changes` more within its share of the limit, after a checkpoint
+    // on this thread when the helper has not kept up.
+    bool makeRoom(size_t changes);
+    static int onCommit(void* self, sqlite3* db, const char* name, int frames);
 
+    std::string path_;
+    int lockFd_ = -1;
     sqlite3* db_ = nullptr;
+    std::unique_ptr<Checkpointer> checkpointer_;
     std::map<const char*, sqlite3_stmt*> statements_;  // by the address of their SQL literal
+    std::vector<Room> rooms_;
     std::string error_;
+    bool open_ = false;         // a transaction begun by begin()
+    size_t changes_ = 0;        // in it
+    bool lastWriteOk_ = true;
+    int64_t frameBytes_ = 4096 + 24;
+    int64_t logFrames_ = 0;     // in the log since it last started anew, as the last commit left it
+    int64_t logBudget_ = 0;     // frames the log may hold
+    int64_t checkpointAt_ = 0;  // frames at which the helper is asked for a checkpoint
 };

@@ -10,10 +10,13 @@ WsConnection::WsConnection(boost::asio::ip::tcp::socket&& socket, ServerContext&
     : ws_(std::move(socket)), context_(context), slot_(std::move(slot))
 {
     room = std::move(roomId);
+    address = slot_.address();
 }
 
 WsConnection::~WsConnection()
 {
+    if (open_)
+        --context_.metrics.connections;
     context_.pings.remove(*this);
     context_.lobby.closed(*this);
 }
@@ -37,6 +40,7 @@ void WsConnection::onAccept(beast::error_code ec)
     if (ec || context_.stopping)
         return;
     open_ = true;
+    ++context_.metrics.connections;
     ws_.text(true);
     context_.pings.add(*this);
     context_.lobby.open(*this);

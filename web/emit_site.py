@@ -84,7 +84,8 @@ def with_access_key(label):
 
 
 def box(x, y, cx, cy):
-    return "left:calc(%d*var(--du-x));top:calc(%d*var(--du-y));width:calc(%d*var(--du-x));height:calc(%d*var(--du-y))" % (x, y, cx, cy)
+    """A control's rectangle in dialog units, which page.css turns into CSS pixels."""
+    return "--x:%d;--y:%d;--w:%d;--h:%d" % (x, y, cx, cy)
 
 
 def label_for(control, edits):
@@ -102,14 +103,26 @@ def control_ids(names):
     return {value: name for name, value in names.items() if name.startswith("IDC_")}
 
 
+def reading_order(controls, edits):
+    """Each control's place as the dialog reads, line by line and left to right, a label on
+    its field's line: the order of the one-column form, where a label stands above its field."""
+    def line(control):
+        target = label_for(control, edits) if control[0] == "Text" else None
+        y = next(e[4] for e in edits if e[2] == target) if target else control[4]
+        return (y, control[3])
+    ranked = sorted(range(len(controls)), key=lambda i: line(controls[i]))
+    return [ranked.index(i) for i in range(len(controls))]
+
+
 def controls_html(dialog, names, limit):
     disabled = names["WS_DISABLED"]
     ids = control_ids(names)
     edits = [c for c in dialog["controls"] if c[0] == "Edit"]
+    order = reading_order(dialog["controls"], edits)
     out = []
-    for control in dialog["controls"]:
+    for control, place in zip(dialog["controls"], order):
         kind, label, res, x, y, cx, cy, style = control
-        where = box(x, y, cx, cy)
+        where = box(x, y, cx, cy) + ";--order:%d" % place
         if kind == "Edit":
             out.append('<input type="text" id="%s" style="%s" maxlength="%d" autocomplete="off" spellcheck="false">' % (
                 ids[res], where, limit))

@@ -32,11 +32,16 @@ int shimCheckReservedLock(sqlite3_file* f, int* out) { return inner(f)->pMethods
 int shimFileControl(sqlite3_file* f, int op, void* arg) { return inner(f)->pMethods->xFileControl(inner(f), op, arg); }
 int shimSectorSize(sqlite3_file* f) { return inner(f)->pMethods->xSectorSize(inner(f)); }
 int shimDeviceCharacteristics(sqlite3_file* f) { return inner(f)->pMethods->xDeviceCharacteristics(inner(f)); }
+// The log's shared index: the store's connections (its own and the checkpoint's) share it.
+int shimShmMap(sqlite3_file* f, int page, int size, int extend, void volatile** out) { return inner(f)->pMethods->xShmMap(inner(f), page, size, extend, out); }
+int shimShmLock(sqlite3_file* f, int offset, int n, int flags) { return inner(f)->pMethods->xShmLock(inner(f), offset, n, flags); }
+void shimShmBarrier(sqlite3_file* f) { inner(f)->pMethods->xShmBarrier(inner(f)); }
+int shimShmUnmap(sqlite3_file* f, int remove) { return inner(f)->pMethods->xShmUnmap(inner(f), remove); }
 
 int shimOpen(sqlite3_vfs*, const char* name, sqlite3_file* f, int flags, int* outFlags)
 {
     int rc = real->xOpen(real, name, inner(f), flags, outFlags);
-    // Version 1 methods: no shared memory (the store locks exclusively) and no mmap.
+    // Version 2 methods: shared memory, no mmap.
     f->pMethods = rc == SQLITE_OK ? &methods : nullptr;
     return rc;
 }
@@ -52,9 +57,10 @@ void installFailingDisk()
     shim.zName = "failing-disk";
     shim.szOsFile = int(sizeof(File)) + real->szOsFile;
     shim.xOpen = shimOpen;
-    methods = {1, shimClose, shimRead, shimWrite, shimTruncate, shimSync, shimFileSize, shimLock,
+    methods = {2, shimClose, shimRead, shimWrite, shimTruncate, shimSync, shimFileSize, shimLock,
                shimUnlock, shimCheckReservedLock, shimFileControl, shimSectorSize,
-               shimDeviceCharacteristics, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+               shimDeviceCharacteristics, shimShmMap, shimShmLock, shimShmBarrier, shimShmUnmap,
+               nullptr, nullptr};
     sqlite3_vfs_register(&shim, 1);
 }
 

@@ -57,7 +57,7 @@ protected:
     void open(Store::Options options = {})
     {
         options.path = dir_ + "/rooms.sqlite";
-        store = std::make_unique<Store>(options);
+        store = std::make_unique<Store>(options, board);
         lobby = std::make_unique<Lobby>(*store, board, [this] { return now; }, [this] {
             int d = dice.empty() ? 1 : dice.front();
             if (!dice.empty())

@@ -1,9 +1,13 @@
 // The rooms' store: a restart replays every room as it stood, idle rooms go, a failed write
-// changes nothing, and one store has one server.
+// changes nothing, and one store has one server; the rolls of one loop turn share a commit,
+// the store and its log stay within their bound, and one address cannot fill the server.
 #include "lobby_fixture.h"
 
 #include "failing_disk.h"
 #include "server_message.h"
+
+#include <sqlite3.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -125,9 +129,162 @@ TEST_F(LobbyTest, AFailedWriteIsToldToBothSeatsAndChangesNothing)
     EXPECT_EQ(lobby->find("fedcba9876543210fedcba9876543210"), nullptr);
 }
 
+// The rolls stored so far, as another program reading the file sees them.
+int storedRolls(const std::string& path)
+{
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* s = nullptr;
+    sqlite3_prepare_v2(db, "SELECT count(*) FROM rolls", -1, &s, nullptr);
+    int count = sqlite3_step(s) == SQLITE_ROW ? sqlite3_column_int(s, 0) : -1;
+    sqlite3_finalize(s);
+    sqlite3_close(db);
+    return count;
+}
+
+int64_t fileSize(const std::string& path)
+{
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 ? int64_t(st.st_size) : 0;
+}
+
+TEST_F(LobbyTest, RollsOfOneTurnShareOneCommitAndAreToldOnlyOnceItIsStored)
+{
+    installFailingDisk();
+    restart();
+    std::vector<std::function<void()>> later;
+    lobby->commitRollsLater([&](std::function<void()> work) { later.push_back(std::move(work)); });
+    auto [a, b] = twoSeats();
+    FakePeer& c = connect("fedcba9876543210fedcba9876543210");
+    say(c, R"({"t":"create","name":"Cleo"})");
+    FakePeer& d = connect("fedcba9876543210fedcba9876543210");
+    say(d, R"({"t":"join","name":"Dora"})");
+    const std::string path = dir_ + "/rooms.sqlite";
+    const std::string stored = R"({"t":"error","code":"store"})";
+
+    for (bool diskFull : {true, false}) {
+        for (FakePeer* p : {a, b, &c, &d})
+            p->take();
+        dice = {4, 2};
+        roll(*a, 1, 1);
+        roll(c, 1, 1);
+        roll(*a, 1, 1);  // the same wish again in the same turn: checked against the roll before
+        EXPECT_EQ(a->take(), std::vector<std::string>{R"({"t":"error","code":"stale"})"});
+        EXPECT_TRUE(b->got.empty() && c.got.empty() && d.got.empty()) << "nobody hears of a roll before it is stored";
+        EXPECT_EQ(storedRolls(path), 0);
+        ASSERT_EQ(later.size(), 1u) << "one commit for the turn";
+        setDiskFull(diskFull);
+        auto commit = std::move(later.front());
+        later.clear();
+        commit();
+        setDiskFull(false);
+        if (diskFull) {
+            for (FakePeer* p : {a, b, &c, &d})
+                EXPECT_EQ(p->take(), std::vector<std::string>{stored});
+            EXPECT_TRUE(room().dice().empty()) << "a failed commit changes nothing in memory";
+            EXPECT_TRUE(lobby->find("fedcba9876543210fedcba9876543210")->dice().empty());
+        } else {
+            EXPECT_EQ(b->take(), std::vector<std::string>{R"({"t":"rolled","game":1,"n":1,"die":4})"});
+            EXPECT_EQ(d.take(), std::vector<std::string>{R"({"t":"rolled","game":1,"n":1,"die":2})"});
+        }
+        EXPECT_EQ(storedRolls(path), diskFull ? 0 : 2);
+    }
+    restart();
+    EXPECT_EQ(room().dice(), std::vector<int32_t>{4});
+}
+
+TEST_F(LobbyTest, TheBoundHoldsForTheStoreAndItsLogTogether)
+{
+    const int64_t limit = 262144;
+    restart(Store::Options{"", false, limit});
+    Room r;
+    r.seats[0] = {true, false, std::string(64, 'x'), ""};
+    int created = 0;
+    int64_t largest = 0;
+    for (int i = 0; i < 20000; ++i) {
+        char id[33];
+        std::snprintf(id, sizeof id, "%032x", i);
+        r.id = id;
+        r.seats[0].token = std::string(id).replace(0, 1, "f");
+        if (!store->createRoom(r))
+            break;
+        ++created;
+        const std::string path = dir_ + "/rooms.sqlite";
+        largest = std::max(largest, fileSize(path) + fileSize(path + "-wal"));
+    }
+    EXPECT_LT(created, 20000) << "the store filled up";
+    EXPECT_GT(created, 100);
+    EXPECT_LE(largest, limit);
+    restart();
+    EXPECT_EQ(lobby->size(), size_t(created)) << "every room the store took is there";
+}
+
+TEST_F(LobbyTest, OneAddressCreatesRoomsAtItsRateAndTheServerAtMostItsBound)
+{
+    auto create = [&](const std::string& address) {
+        static int next = 0;
+        char id[33];
+        std::snprintf(id, sizeof id, "%032x", ++next);
+        FakePeer& p = connect(id);
+        p.address = address;
+        say(p, R"({"t":"create","name":"X"})");
+        return p.seat == 1 ? std::string("seat") : p.last();
+    };
+    const std::string rate = R"({"t":"error","code":"rate"})";
+    for (int i = 0; i < int(kCreateBurst); ++i)
+        ASSERT_EQ(create("10.0.0.1"), "seat") << i;
+    EXPECT_EQ(create("10.0.0.1"), rate);
+    EXPECT_EQ(create("10.0.0.2"), "seat") << "another address is not held up";
+    now += int64_t(60 / kCreatesPerMinute);
+    EXPECT_EQ(create("10.0.0.1"), "seat");
+    EXPECT_EQ(create("10.0.0.1"), rate);
+
+    lobby->setMaxRooms(lobby->size() + 1);
+    EXPECT_EQ(create("10.0.0.3"), "seat");
+    EXPECT_EQ(create("10.0.0.4"), R"({"t":"error","code":"busy"})");
+}
+
+TEST_F(LobbyTest, RoomsNobodyJoinedGoAfterAnHourInSmallBatches)
+{
+    auto [a, b] = twoSeats();
+    FakePeer& waiting = connect("fedcba9876543210fedcba9876543210");
+    say(waiting, R"({"t":"create","name":"Cleo"})");
+    for (int i = 0; i < 250; ++i) {
+        char id[33];
+        std::snprintf(id, sizeof id, "%032x", i + 1);
+        FakePeer& p = connect(id);
+        p.address = "10.0.1." + std::to_string(i);
+        say(p, R"({"t":"create","name":"X"})");
+        lobby->closed(p);
+    }
+    now += kUnjoinedRoomSeconds - 1;
+    EXPECT_EQ(lobby->removeIdle(), 0u);
+    now += 2;
+    EXPECT_EQ(lobby->removeIdle(), kExpiryBatch);
+    EXPECT_EQ(lobby->removeIdle(), kExpiryBatch);
+    EXPECT_EQ(lobby->removeIdle(), 50u);
+    EXPECT_EQ(lobby->removeIdle(), 0u);
+    EXPECT_EQ(lobby->size(), 2u) << "the joined room and the one whose inviter still waits stay";
+    restart();
+    EXPECT_EQ(lobby->size(), 2u);
+}
+
+TEST_F(LobbyTest, TheStoreIsWritableAgainOnceTheDiskHasRoom)
+{
+    installFailingDisk();
+    restart();
+    auto [a, b] = twoSeats();
+    EXPECT_TRUE(store->writable());
+    setDiskFull(true);
+    roll(*a, 1, 1);
+    EXPECT_FALSE(store->writable());
+    setDiskFull(false);
+    EXPECT_TRUE(store->writable());
+}
+
 TEST_F(LobbyTest, ASecondServerCannotTakeTheSameStore)
 {
-    EXPECT_THROW(Store(Store::Options{dir_ + "/rooms.sqlite"}), std::runtime_error);
+    EXPECT_THROW(Store(Store::Options{dir_ + "/rooms.sqlite"}, board), std::runtime_error);
     auto [a, b] = twoSeats();
     EXPECT_EQ(a->seat, 1) << "the first one goes on";
 }

@@ -186,6 +186,7 @@ class Server:
             self.process.kill()
             raise AssertionError(f"server did not start: {line!r} {self.process.stderr.read()}")
         self.port = int(line.split(":")[3].split("/")[0])
+        self.first_line = line
         return self
 
     def kill(self):

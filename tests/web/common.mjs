@@ -3,7 +3,7 @@
 import { before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { mkdtempSync, readFileSync, rmSync, cpSync } from 'node:fs';
+import { mkdtempSync, mkdirSync, readFileSync, rmSync, cpSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { chromium } from 'playwright-core';
@@ -15,6 +15,11 @@ const GAME_FOLDER = process.env.MOX_GAME_FOLDER;  // the native staged game fold
 // 2026-01-01 00:00:06 UTC: with this time as the seed the first game has a blue field
 // (player 1's first roll), a red field, and player 1 winning after seven rolls.
 export const SEEDED = Date.UTC(2026, 0, 1, 0, 0, 6);
+// The page's seed mixes the clock with crypto.getRandomValues; with these at zero the seed is
+// the clock's alone, so a page given SEEDED as its time rolls the known dice.
+export async function knownDice(page) {
+  await page.addInitScript(() => { crypto.getRandomValues = (array) => array.fill(0); });
+}
 export const ROLL_AND_EFFECTS_MS = 4000;  // a roll 1.1 s, a field effect 2.7 s
 // The board's places as the built page holds them, read from game/board_layout.h.
 const layout = JSON.parse(/<script type="application\/json" id="board-layout">(.*?)<\/script>/s
@@ -25,13 +30,14 @@ export const DIE_BUTTON = { x: layout.dieButton.x, y: layout.dieButton.y,
 export const NEW_GAME = { x: layout.newGameButton.x + layout.newGameButton.width / 2,
                           y: layout.newGameButton.y + layout.newGameButton.height / 2 };
 
+const LAUNCH = {
+  executablePath: '/usr/bin/chromium',
+  args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
+         '--disable-background-networking', '--disable-component-update', '--disable-sync'],
+};
 let browser;
 before(async () => {
-  browser = await chromium.launch({
-    executablePath: '/usr/bin/chromium',
-    args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
-           '--disable-background-networking', '--disable-component-update', '--disable-sync'],
-  });
+  browser = await chromium.launch(LAUNCH);
 });
 after(async () => browser && browser.close());
 
@@ -39,6 +45,23 @@ after(async () => browser && browser.close());
 export async function openPage(options = {}) {
   const context = await browser.newContext({ viewport: { width: 1280, height: 800 }, ...options });
   const page = await context.newPage();
+  page.on('pageerror', (e) => console.error('page error:', e.message));
+  return { context, page };
+}
+
+// A device whose browser profile holds these preferences (a minimum font size, say), in a
+// browser of its own; closing the context removes the profile.
+export async function openProfile(preferences, options = {}) {
+  const folder = mkdtempSync(path.join(tmpdir(), 'mox-profile-'));
+  mkdirSync(path.join(folder, 'Default'));
+  writeFileSync(path.join(folder, 'Default', 'Preferences'), JSON.stringify(preferences));
+  const context = await chromium.launchPersistentContext(folder, {
+    ...LAUNCH, viewport: { width: 1280, height: 800 }, ...options });
+  // The browser may still be writing its profile as it closes.
+  context.on('close', () => {
+    try { rmSync(folder, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 }); } catch {}
+  });
+  const page = context.pages()[0] || await context.newPage();
   page.on('pageerror', (e) => console.error('page error:', e.message));
   return { context, page };
 }

@@ -1,11 +1,12 @@
 // The page as players meet it, in Debian's Chromium: every screen size from a narrow phone to
-// 4K, a game played by keys alone, the narration of a seeded game, the way back to the names,
+// 4K and a large minimum font size, the dialog's keys and words, dice of their own for each
+// game, a game played by keys alone, the narration of a seeded game, the way back to the names,
 // the log kept whole by two tabs, and names kept whole in data/player.dat.
 // Run by run.sh, which serves the site.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { SITE, SEEDED, ROLL_AND_EFFECTS_MS, openPage, lines, waitForLine, startGame,
-         boardPoint } from './common.mjs';
+import { SITE, SEEDED, ROLL_AND_EFFECTS_MS, openPage, openProfile, knownDice, lines, waitForLine, startGame,
+         boardPoint, diceSoFar } from './common.mjs';
 
 const layoutOf = (page) => page.evaluate(() => JSON.parse(document.getElementById('board-layout').textContent));
 const rollsSoFar = async (page) => (await lines(page)).filter((l) => l === 'wuerfeln...').length;
@@ -21,39 +22,109 @@ async function assertNoScrolling(page, viewport, what) {
   assert.ok(size[0] <= viewport.width && size[1] <= viewport.height, `${what}: the page is ${size.join(' x ')}`);
 }
 
-test('every screen: the dialog and the whole board inside the window, and a tap at the die button\'s corner rolls', async () => {
-  // [what, viewport, touch, the board's factor when a whole one fits]
+// Each of the dialog's controls, found as a player finds them: its box, the box its text is
+// drawn in, and its font size.
+async function dialogControls(page) {
+  const dialog = page.getByRole('dialog', { name: 'MOX ~ Das Tolomax' });
+  const found = {
+    'label 1': dialog.getByText('Name - Spieler 1:', { exact: true }),
+    'field 1': dialog.getByLabel('Name - Spieler 1:'),
+    'label 2': dialog.getByText('Name - Spieler 2:', { exact: true }),
+    'field 2': dialog.getByLabel('Name - Spieler 2:'),
+    'Spiel starten': dialog.getByRole('button', { name: 'Spiel starten' }),
+    'Verlassen': dialog.getByRole('button', { name: 'Verlassen' }),
+    'the hint': dialog.getByText('Zum Starten beide Namen eingeben.'),
+  };
+  const controls = {};
+  for (const [what, locator] of Object.entries(found)) {
+    controls[what] = await locator.evaluate((e) => {
+      const rect = (r) => ({ left: r.left, top: r.top, right: r.right, bottom: r.bottom });
+      const range = document.createRange();
+      range.selectNodeContents(e);
+      return { box: rect(e.getBoundingClientRect()), text: e.tagName === 'INPUT' ? null : rect(range.getBoundingClientRect()),
+               font: parseFloat(getComputedStyle(e).fontSize), button: e.tagName === 'BUTTON' };
+    });
+  }
+  const box = await dialog.boundingBox();
+  return { controls, dialog: { left: box.x, top: box.y, right: box.x + box.width, bottom: box.y + box.height } };
+}
+
+const within = (a, b) => a.left >= b.left - 0.5 && a.right <= b.right + 0.5 && a.top >= b.top - 0.5 && a.bottom <= b.bottom + 0.5;
+const overlapping = (a, b) => a.left < b.right - 0.5 && b.left < a.right - 0.5 && a.top < b.bottom - 0.5 && b.top < a.bottom - 0.5;
+
+// The dialog whole and readable: inside the window, every text inside it (a button's inside
+// the button) and clear of the other controls, no control over another, text of 14 px (16 px
+// in the column), buttons a finger high on a touch screen; and the form it took.
+async function assertReadableDialog(page, viewport, touch, what) {
+  const { controls, dialog } = await dialogControls(page);
+  assert.ok(within(dialog, { left: 0, top: 0, right: viewport.width, bottom: viewport.height }),
+            `${what}: the dialog ${JSON.stringify(dialog)} is not inside the window`);
+  const column = controls['label 1'].box.bottom <= controls['field 1'].box.top;
+  assert.ok(column || controls['label 1'].box.right <= controls['field 1'].box.left, `${what}: the label beside or above its field`);
+  for (const [name, c] of Object.entries(controls)) {
+    assert.ok(c.font >= (column ? 16 : 14), `${what}: ${name}'s text is ${c.font} px`);
+    assert.ok(within(c.box, dialog), `${what}: ${name} is cut off`);
+    if (c.text) {
+      assert.ok(within(c.text, c.button ? c.box : dialog), `${what}: ${name}'s text runs out of its place`);
+    }
+    for (const [otherName, other] of Object.entries(controls)) {
+      if (other === c) continue;
+      assert.ok(!overlapping(c.box, other.box), `${what}: ${name} lies over ${otherName}`);
+      if (c.text) assert.ok(!overlapping(c.text, other.box), `${what}: ${name}'s text runs into ${otherName}`);
+    }
+    if (c.button && (touch || column)) {
+      assert.ok(c.box.bottom - c.box.top >= 44 && c.box.right - c.box.left >= 44, `${what}: ${name} is smaller than a finger`);
+    }
+  }
+  if (column) {
+    const width = dialog.right - dialog.left;
+    assert.ok(controls['field 1'].box.right - controls['field 1'].box.left >= 0.85 * width, `${what}: a field of the whole width`);
+  }
+  return column ? 'column' : 'shape';
+}
+
+test('every screen: the dialog whole and readable, the board as large as fits, and a tap at the die button\'s corner rolls', async () => {
+  // [what, viewport, touch, the dialog's form, the board's whole factor where one just fits,
+  //  a minimum font size of the browser's profile]
   const screens = [
-    ['phone, portrait', { width: 390, height: 844 }, true, null],
-    ['phone, landscape', { width: 844, height: 390 }, true, null],
-    ['narrow phone', { width: 320, height: 480 }, true, null],
-    ['tablet', { width: 768, height: 1024 }, true, null],
-    ['laptop', { width: 1280, height: 800 }, false, 1],
-    ['4K', { width: 3840, height: 2160 }, false, 3],
+    ['narrow phone', { width: 320, height: 568 }, true, 'column'],
+    ['phone, portrait', { width: 390, height: 844 }, true, 'column'],
+    ['phone, landscape', { width: 844, height: 390 }, true, 'column'],
+    ['tablet', { width: 768, height: 1024 }, true, 'shape'],
+    ['laptop', { width: 1366, height: 768 }, false, 'shape'],
+    ['full HD', { width: 1920, height: 1080 }, false, 'shape'],
+    ['twice the board just fits', { width: 2048, height: 1240 }, false, 'shape', 2],
+    ['4K', { width: 3840, height: 2160 }, false, 'shape'],
+    ['16 px minimum font size', { width: 1280, height: 800 }, false, 'column', null, 16],
   ];
-  for (const [what, viewport, touch, whole] of screens) {
-    const { context, page } = await openPage({ viewport, hasTouch: touch, isMobile: touch });
+  const shares = [];
+  for (const [what, viewport, touch, form, whole, minimumFont] of screens) {
+    const options = { viewport, hasTouch: touch, isMobile: touch };
+    const { context, page } = minimumFont
+      ? await openProfile({ webkit: { webprefs: { minimum_font_size: minimumFont } } }, options)
+      : await openPage(options);
     await page.clock.install({ time: SEEDED });
     await page.goto(SITE);
-    const launcher = await page.getByRole('dialog', { name: 'MOX ~ Das Tolomax' }).boundingBox();
-    assertInside(launcher, viewport, `${what}: the dialog`);
-    // Its shape is the dialog's own: 250 x 130 dialog units and the caption, at one factor.
-    const font = await page.getByRole('button', { name: 'Verlassen' }).evaluate((b) => parseFloat(getComputedStyle(b).fontSize));
-    const fillsWindow = launcher.width >= viewport.width - 21 || launcher.height >= viewport.height - 21;
-    assert.ok(font >= 14 || fillsWindow, `${what}: text of ${font} px in a dialog that does not fill the window`);
-    if (touch) {
-      const start = await page.getByRole('button', { name: 'Spiel starten' }).boundingBox();
-      assert.ok(start.height >= 44 || fillsWindow, `${what}: a button ${start.height} px high`);
-    }
+    assert.equal(await assertReadableDialog(page, viewport, touch, what), form, `${what}: the dialog's form`);
 
     await startGame(page);
     const board = await page.locator('#board canvas').boundingBox();
     assertInside(board, viewport, `${what}: the board`);
     assert.ok(Math.abs(board.width / board.height - 4 / 3) < 0.01, `${what}: the board is ${board.width} x ${board.height}`);
+    // As large as fits beside the panels (220 px) or above them (150 px), with the page's margins.
+    const fits = Math.max(Math.min((viewport.width - 244) / 800, (viewport.height - 16) / 600),
+                          Math.min((viewport.width - 16) / 800, (viewport.height - 174) / 600));
+    assert.ok(board.width >= Math.floor(800 * fits * 0.95), `${what}: the board is ${board.width} px wide, ${Math.floor(800 * fits)} fit`);
+    const rendering = await page.locator('#board canvas').evaluate((c) => getComputedStyle(c).imageRendering);
     if (whole) {
       assert.equal(board.width, 800 * whole, `${what}: the board's factor`);
-      assert.equal(await page.locator('#board canvas').evaluate((c) => getComputedStyle(c).imageRendering), 'pixelated');
+      assert.equal(rendering, 'pixelated', `${what}: sharp pixels`);
+    } else if (board.width !== 800) {
+      assert.notEqual(rendering, 'pixelated', `${what}: smooth between whole factors`);
     }
+    const share = board.width * board.height / (viewport.width * viewport.height);
+    shares.push(`${what} ${viewport.width} x ${viewport.height}: ${Math.round(board.width)} x ${Math.round(board.height)}, ${(100 * share).toFixed(0)} %`);
+    if (what === 'full HD') assert.ok(share >= 0.45, `${what}: the board fills ${(100 * share).toFixed(0)} % of the screen`);
     assertInside(await page.getByRole('button', { name: 'Zurück zu den Namen' }).boundingBox(), viewport,
                  `${what}: the way back`);
     await assertNoScrolling(page, viewport, what);
@@ -70,11 +141,73 @@ test('every screen: the dialog and the whole board inside the window, and a tap 
     // Turned during the game, the board fits the other way round.
     const turned = { width: viewport.height, height: viewport.width };
     await page.setViewportSize(turned);
-    await page.waitForFunction(() => new Promise((resolve) => requestAnimationFrame(() => resolve(true))));
+    // Fitted at the window's resize event, which follows the new size by a frame or so.
+    await page.waitForFunction((width) => document.querySelector('#board canvas').getBoundingClientRect().right <= width,
+                               turned.width, { timeout: 5000 }).catch(() => {});
     assertInside(await page.locator('#board canvas').boundingBox(), turned, `${what}, turned: the board`);
     await assertNoScrolling(page, turned, `${what}, turned`);
     await context.close();
   }
+  console.log(`the board's share of the screen:\n  ${shares.join('\n  ')}`);
+});
+
+test('the dialog by keys and in words: the disabled button says why, Enter starts, Verlassen says goodbye', async () => {
+  const { context, page } = await openPage();
+  await page.goto(SITE);
+  const start = page.getByRole('button', { name: 'Spiel starten' });
+  const hint = 'Zum Starten beide Namen eingeben.';
+  assert.equal(await start.isDisabled(), true);
+  assert.equal(await page.getByText(hint).isVisible(), true);
+  // A screen reader hears the reason with the button.
+  assert.equal((await page.accessibility.snapshot({ root: await start.elementHandle() })).description, hint);
+  // Enter with a name missing does nothing.
+  await page.getByLabel('Name - Spieler 1:').fill('Anna');
+  await page.getByLabel('Name - Spieler 1:').press('Enter');
+  await page.waitForTimeout(300);
+  assert.equal(await page.evaluate(() => window.mox.running), false);
+  await page.getByLabel('Name - Spieler 2:').fill('Bert');
+  assert.equal(await page.getByText(hint).isVisible(), false);
+  assert.equal(await start.getAttribute('aria-describedby'), null);
+  await page.getByLabel('Name - Spieler 2:').press('Enter');
+  await waitForLine(page, 'Start');
+  await page.waitForFunction(() => window.mox.frames > 0);
+  // The rules open during the game, which goes on.
+  await page.getByText('So wird gespielt').click();
+  assert.equal(await page.getByText(/Zwei Spieler geben ihre Namen ein/).isVisible(), true);
+  assert.equal(await page.locator('#board canvas').isVisible(), true);
+  assert.equal(await page.evaluate(() => window.mox.running), true);
+  await page.locator('#board canvas').press('Escape');
+  await start.waitFor();
+  // Leaving says goodbye in the page's words; its Spiel starten plays again with the names.
+  await page.getByRole('button', { name: 'Verlassen' }).click();
+  await page.getByText('Auf Wiedersehen! Zum Spielen wieder auf „Spiel starten“ klicken.').waitFor();
+  assert.equal(await page.getByText(/wurde beendet/).count(), 0);
+  const games = await page.evaluate(() => window.mox.games);
+  await page.getByRole('button', { name: 'Spiel starten' }).click();
+  await page.waitForFunction((before) => window.mox.games > before, games);
+  await context.close();
+});
+
+test('two games started in the same second roll their own dice', async () => {
+  const dice = [];
+  for (let game = 0; game < 2; game++) {
+    const { context, page } = await openPage();
+    // Both games seeded at the same second of the clock.
+    await page.clock.install({ time: SEEDED - 1000 });
+    await page.clock.pauseAt(SEEDED);
+    await page.goto(SITE);
+    await startGame(page);
+    for (let roll = 0; roll < 8; roll++) {
+      await page.locator('#board canvas').press(' ');
+      await page.clock.runFor(ROLL_AND_EFFECTS_MS);
+    }
+    dice.push(await diceSoFar(page));
+    await context.close();
+  }
+  // A game may be won before its eighth roll, never before its fifth: at least five dice each,
+  // the same ones by chance once in 7,776 pairs.
+  assert.notDeepEqual(dice[0], dice[1]);
+  assert.ok(dice[0].length >= 5 && dice[1].length >= 5, JSON.stringify(dice));
 });
 
 const focused = (page) => page.evaluate(() => {
@@ -111,6 +244,7 @@ async function keyboardGame(page) {
 
 test('a game by keys alone: Tab to the board and away, Space and Enter roll, the winner\'s buttons, Escape', async () => {
   const { context, page } = await openPage();
+  await knownDice(page);
   await page.clock.install({ time: SEEDED - 1000 });
   await page.clock.pauseAt(SEEDED);
   await page.goto(SITE);
@@ -145,6 +279,7 @@ test('a game by keys alone: Tab to the board and away, Space and Enter roll, the
 
 test('the winner\'s Beenden by keys ends the game', async () => {
   const { context, page } = await openPage();
+  await knownDice(page);
   await page.clock.install({ time: SEEDED - 1000 });
   await page.clock.pauseAt(SEEDED);
   await page.goto(SITE);
@@ -161,6 +296,7 @@ test('the winner\'s Beenden by keys ends the game', async () => {
 
 test('the narration tells the seeded game with the names, without loading lines or coordinates', async () => {
   const { context, page } = await openPage();
+  await knownDice(page);
   await page.clock.install({ time: SEEDED - 1000 });
   await page.clock.pauseAt(SEEDED);
   await page.goto(SITE);

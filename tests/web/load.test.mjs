@@ -1,6 +1,7 @@
 // How the browser game loads as players meet it: the bytes a first visit moves from a plain
 // server, the progress bar, every failure on the way told in the page's box (and a retry that
-// works), storage that is missing or damaged, a rebuilt site reaching a returning visitor, and
+// works), files that failed before the click, a download that stalls, names held while
+// loading, storage that is missing or damaged, a rebuilt site reaching a returning visitor, and
 // the icons a phone installs it with. Run by run.sh, which serves the site.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
@@ -157,6 +158,87 @@ test('a game file that does not load is told in the box, and Spiel starten fetch
     assert.ok(before >= 2 && fetched.length === 1, `${file}: fetched afresh (${before} blocked, ${fetched.length} after)`);
     await context.close();
   }
+});
+
+test('files that failed before the click: the click shows the bar, tells the failure, and the next fetches them again', async () => {
+  const { context, page } = await openPage({ serviceWorkers: 'block' });
+  const pattern = /\/mox\.[0-9a-f]+\.(wasm|data)$/;
+  let refused = 0;
+  await page.route(pattern, (route) => { refused++; return route.abort('connectionrefused'); });
+  await page.goto(SITE);
+  // Both failed while the page fetched them ahead of any click.
+  while (refused < 2) await page.waitForTimeout(50);
+  await page.waitForTimeout(200);
+  await page.evaluate(() => {
+    window.barSeen = false;
+    new MutationObserver(() => { window.barSeen ||= !document.getElementById('loading').hidden; })
+      .observe(document.getElementById('loading'), { attributes: true });
+  });
+  await clickStart(page);
+  assert.match(await boxText(page), /Die Datei „mox\.[0-9a-f]+\.(wasm|data)“ des Spiels konnte nicht geladen werden/);
+  assert.equal(await page.evaluate(() => window.barSeen), true, 'the bar at the click');
+  assert.ok(refused >= 3, `fetched again at the click (${refused} refused)`);
+  await page.unroute(pattern);
+  await page.getByRole('button', { name: 'Spiel starten' }).click();
+  await boardShown(page);
+  await context.close();
+});
+
+test('a download that stalls is told after 15 s beside a bar still counting, and Noch einmal versuchen fetches it again', async () => {
+  const { context, page } = await openPage({ serviceWorkers: 'block' });
+  await page.clock.install();
+  const pattern = /\/mox\.[0-9a-f]+\.data$/;
+  // The package's first request never gets an answer; later ones do.
+  let asked = 0;
+  await page.route(pattern, (route) => (++asked === 1 ? undefined : route.continue()));
+  await page.goto(SITE);
+  await clickStart(page);
+  const bar = page.getByRole('progressbar', { name: 'Spiel wird geladen' });
+  await bar.waitFor();
+  // The game's script and code arrive; the bar shows them.
+  await page.waitForFunction(() => Number(document.getElementById('loading').getAttribute('aria-valuenow')) > 100 * 1024);
+  const alert = page.getByRole('alert');
+  await page.clock.runFor(10000);
+  assert.equal(await alert.isVisible(), false, 'not told before 15 s');
+  await page.clock.runFor(6000);
+  await alert.waitFor();
+  assert.match(await alert.innerText(), /^Die Verbindung ist sehr langsam oder unterbrochen: .*„Noch einmal versuchen“ klicken/s);
+  const [now, max] = await bar.evaluate((b) => [Number(b.getAttribute('aria-valuenow')), Number(b.getAttribute('aria-valuemax'))]);
+  assert.ok(now > 100 * 1024 && now < max, `the bar still shows what arrived: ${now} of ${max}`);
+  await alert.getByRole('button', { name: 'Noch einmal versuchen' }).click();
+  await boardShown(page);
+  assert.equal(asked, 2);
+  assert.equal(await bar.isVisible(), false);
+  await context.close();
+});
+
+test('names changed while the game loads: the fields are held, and the game starts with the names of the click', async () => {
+  const { context, page } = await openPage({ serviceWorkers: 'block' });
+  let clicked;
+  const click = new Promise((resolve) => { clicked = resolve; });
+  let release;
+  const released = new Promise((resolve) => { release = resolve; });
+  await page.route(/\/mox\.[0-9a-f]+\.data$/, async (route) => { await click; await released; await route.continue(); });
+  await page.goto(SITE);
+  await clickStart(page, 'Anna', 'Bert');
+  clicked();
+  await page.getByRole('progressbar').waitFor();
+  for (const label of ['Name - Spieler 1:', 'Name - Spieler 2:']) {
+    assert.equal(await page.getByLabel(label).isEditable(), false, `${label} held while loading`);
+  }
+  await page.getByLabel('Name - Spieler 1:').focus();
+  await page.keyboard.press('End');
+  await page.keyboard.press('Backspace');
+  await page.keyboard.type('Zora');
+  release();
+  await boardShown(page);
+  assert.deepEqual(Buffer.from(await page.evaluate(() => Array.from(window.mox.module.FS.readFile('/mox/data/player.dat')))),
+                   Buffer.from('Anna\r\nBert'));
+  assert.match(await page.getByRole('status').first().innerText(), /^Das Spiel beginnt: Anna gegen Bert\./);
+  await endGame(page);
+  assert.equal(await page.getByLabel('Name - Spieler 1:').inputValue(), 'Anna');
+  assert.equal(await page.getByLabel('Name - Spieler 1:').isEditable(), true, 'editable again after the game');
+  await context.close();
 });
 
 test('a browser without WebAssembly and a page opened from disk are told what to do', async () => {

@@ -8,14 +8,14 @@ import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import {
-  SITE, SEEDED, ROLL_AND_EFFECTS_MS, DIE_BUTTON, NEW_GAME, openPage, lines, waitForLine, startGame,
+  SITE, SEEDED, ROLL_AND_EFFECTS_MS, DIE_BUTTON, NEW_GAME, openPage, knownDice, lines, waitForLine, startGame,
   boardPixels, nativeFrame, assertSameFrame, diceSoFar, boardPoint, clickBoard,
 } from './common.mjs';
 
 const REFERENCE = process.env.MOX_WEB_REFERENCE;  // the native web_reference tool
 const SITE_FOLDER = process.env.MOX_SITE_FOLDER;
 
-test('the dialog: Spiel starten enabled exactly while both names hold a character, Enter starts nothing, the about box', async () => {
+test('the dialog: Spiel starten enabled exactly while both names hold a character, Enter without both starts nothing, the about box', async () => {
   const { context, page } = await openPage();
   await page.goto(SITE);
   await assert.doesNotReject(page.getByRole('heading', { name: 'MOX ~ Das Tolomax' }).waitFor());
@@ -27,8 +27,8 @@ test('the dialog: Spiel starten enabled exactly while both names hold a characte
     await page.getByLabel('Name - Spieler 2:').fill(second);
     assert.equal(await start.isEnabled(), enabled, `names "${first}" and "${second}"`);
   }
-  await page.getByLabel('Name - Spieler 2:').fill('B');
-  await page.getByLabel('Name - Spieler 2:').press('Enter');
+  // Enter presses Spiel starten only where it can be pressed (fit.test.mjs: where it can).
+  await page.getByLabel('Name - Spieler 1:').press('Enter');
   await page.waitForTimeout(300);
   assert.equal(await page.locator('#launcher').isVisible(), true);
   assert.deepEqual(await lines(page), []);
@@ -85,6 +85,7 @@ test('a player file that cannot be written is reported over the dialog and start
 test('a whole game: each frame equals the native one, red and blue fields, the winner and Neues Spiel', async () => {
   const { context, page } = await openPage();
   // Held still until the game has taken the time as its seed; then run on for each roll.
+  await knownDice(page);
   await page.clock.install({ time: SEEDED - 1000 });
   await page.clock.pauseAt(SEEDED);
   await page.goto(SITE);
@@ -157,11 +158,15 @@ test('Escape ends the game with its shutdown lines and brings the dialog back wi
   assert.equal(await page.getByLabel('Name - Spieler 1:').inputValue(), 'Anna');
   assert.equal(await page.getByLabel('Name - Spieler 2:').inputValue(), 'Bert');
   assert.equal(await page.getByRole('button', { name: 'Spiel starten' }).isEnabled(), true);
-  // Verlassen and Esc leave the dialog to a view from which it opens again.
+  // Verlassen and Esc leave the dialog to a view whose Spiel starten plays again.
   await page.getByRole('button', { name: 'Verlassen' }).click();
-  await page.getByRole('button', { name: /wieder öffnen/ }).click();
+  const games = await page.evaluate(() => window.mox.games);
+  await page.getByRole('button', { name: 'Spiel starten' }).click();
+  await page.waitForFunction((before) => window.mox.games > before && window.mox.frames > 0, games);
+  await page.locator('#board canvas').press('Escape');
+  await page.getByLabel('Name - Spieler 1:').waitFor();
   await page.getByLabel('Name - Spieler 1:').press('Escape');
-  await assert.doesNotReject(page.getByRole('button', { name: /wieder öffnen/ }).waitFor());
+  await assert.doesNotReject(page.getByText(/^Auf Wiedersehen!/).waitFor());
   await context.close();
 });
 

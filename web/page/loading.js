@@ -1,7 +1,8 @@
 // The game's files fetched by the page itself: started once the page is shown (so that the
 // dialog never waits for them) or at the click on "Spiel starten", whichever comes first;
 // their bytes counted into the progress bar; every failure told in the page's box in words
-// a player can act on; and a file that failed fetched afresh at the next click.
+// a player can act on; a file that failed fetched afresh at the next click; and a download
+// that has stalled told beside the bar, with a button that fetches it again.
 'use strict';
 
 (function () {
@@ -20,6 +21,9 @@
           'Bitte WebAssembly in den Einstellungen des Browsers erlauben oder einen aktuellen Browser ' +
           '(Chrome, Firefox, Safari, Edge) verwenden.',
     fetch: (name, why) => 'Die Datei „' + name + '“ des Spiels konnte nicht geladen werden (' + why + '). ' + AGAIN,
+    stalled: (seconds) => 'Die Verbindung ist sehr langsam oder unterbrochen: seit mehr als ' + seconds +
+             ' Sekunden ist nichts mehr vom Spiel angekommen. Bitte die Internetverbindung prüfen und dann auf ' +
+             '„Noch einmal versuchen“ klicken; was schon vollständig geladen ist, bleibt erhalten.',
     broken: (name) => 'Die Datei „' + name + '“ des Spiels kam unvollständig oder beschädigt an. ' + AGAIN,
     missing: 'Der Browser erlaubt dieser Seite keinen Speicher (IndexedDB). Das Spiel läuft trotzdem, ' +
              'aber die Namen und das Protokoll (data/player.dat, data/log.txt) werden nicht gespeichert. ' +
@@ -35,6 +39,12 @@
   // Bytes arrived so far, by file, for the bar.
   const arrived = {};
   let shown = false;
+  // A download that moves no byte for this long is told as stalled.
+  const STALL_MS = 15000;
+  // The downloads under way, by file, each with its way to be cut off and begun again.
+  const active = new Map();
+  let lastProgress = performance.now();
+  let watchdog = null;
 
   function update() {
     const loaded = Object.values(arrived).reduce((a, b) => a + b, 0);
@@ -46,15 +56,30 @@
     $('loading-text').textContent = 'Spiel wird geladen: ' + KB(loaded) + ' von ' + KB(total) + ' KB';
   }
 
-  // A failed or interrupted download is an Error with the player's words in its message.
+  // A failed or interrupted download is an Error with the player's words in its message; one
+  // cut off by the player's "Noch einmal versuchen" (again()) begins afresh.
   async function download(name) {
+    for (;;) {
+      const cut = new AbortController();
+      active.set(name, cut);
+      try {
+        return await fetchWhole(name, cut.signal);
+      } catch (error) {
+        if (!cut.signal.aborted) throw error;
+      } finally {
+        if (active.get(name) === cut) active.delete(name);
+      }
+    }
+  }
+
+  async function fetchWhole(name, signal) {
     arrived[name] = 0;
-    update();
+    progressed();
     let response;
     try {
-      response = await fetch(name);
+      response = await fetch(name, { signal });
     } catch (error) {
-      throw new Error(TEXTS.fetch(name, 'keine Verbindung zum Server'));
+      throw signal.aborted ? error : new Error(TEXTS.fetch(name, 'keine Verbindung zum Server'));
     }
     if (!response.ok) throw new Error(TEXTS.fetch(name, 'der Server antwortet ' + response.status));
     const parts = [];
@@ -65,13 +90,34 @@
         if (done) break;
         parts.push(value);
         arrived[name] += value.length;
-        update();
+        progressed();
       }
     } catch (error) {
-      throw new Error(TEXTS.fetch(name, 'die Verbindung brach ab'));
+      throw signal.aborted ? error : new Error(TEXTS.fetch(name, 'die Verbindung brach ab'));
     }
     return new Blob(parts);
   }
+
+  function progressed() {
+    lastProgress = performance.now();
+    $('loading-stall').hidden = true;
+    update();
+  }
+
+  // While the bar is shown: a download that has moved nothing for STALL_MS is told.
+  function watch() {
+    if (active.size === 0 || performance.now() - lastProgress < STALL_MS || !$('loading-stall').hidden) return;
+    $('loading-stall-text').textContent = TEXTS.stalled(STALL_MS / 1000);
+    $('loading-stall').hidden = false;
+  }
+
+  // The stalled downloads cut off and begun again; what has fully arrived is kept.
+  function again() {
+    $('loading-stall').hidden = true;
+    lastProgress = performance.now();
+    for (const cut of active.values()) cut.abort();
+  }
+  $('loading-retry').addEventListener('click', again);
 
   // Each file once, kept while it succeeds; a failed one is dropped, so the next try fetches it.
   const pending = {};
@@ -173,10 +219,15 @@
       shown = true;
       bar.hidden = false;
       update();
+      clearInterval(watchdog);
+      watchdog = setInterval(watch, 1000);
+      watch();
     },
     end() {
       shown = false;
       bar.hidden = true;
+      $('loading-stall').hidden = true;
+      clearInterval(watchdog);
     },
     get shown() { return shown; },
     tell,

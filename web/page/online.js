@@ -45,6 +45,7 @@
     full: 'Dieses Spiel ist schon voll: Zwei spielen darin bereits.',
     unknown: 'Dieses Spiel gibt es nicht (mehr). Mit „Online spielen“ fängst du ein neues an.',
     store: 'Der Server konnte den Zug nicht speichern; nichts ist verloren. Versuch es gleich noch einmal.',
+    busy: 'Der Server ist gerade voll. Bitte später noch einmal versuchen.',
     refused: 'Der Server hat die Nachricht abgelehnt.',
     youLeft: 'Du hast das Online-Spiel verlassen.',
     left: 'Du hast dieses Spiel verlassen; es geht ohne dich nicht weiter. Mit „Online spielen“ fängst du ein neues an.',
@@ -419,6 +420,12 @@
         }
         return hello(room.hello);
       }
+      case 'busy':
+        // No room was made (the server's or this address's bound of rooms): try again later.
+        return leave(TEXT.busy);
+      case 'rate':
+        if (room.seat === null && !room.token) return leave(TEXT.busy);
+        return tell(TEXT.refused);
       case 'store':
         if (room.wish) room.wish = null;
         pressDie(false);

@@ -15,6 +15,8 @@
   const name2 = $('IDC_PLAYER2_NAME');
   const startButton = $('IDC_START_GAME');
   const quitButton = $('IDC_QUIT');
+  const startHint = $('start-hint');
+  const rules = $('rules');
 
   // What tests and the bench read: the frames the game has shown and when the first came.
   const status = (window.mox = { games: 0, frames: 0, firstFrameAt: null, running: false, exitCode: null });
@@ -73,6 +75,22 @@
       if (/[\r\n]/.test(field.value)) field.value = field.value.replace(/[\r\n]/g, '');
     }
     startButton.disabled = !namesEntered();
+    // Kept in its place while hidden, so that the dialog's form does not change as names are typed.
+    startHint.style.visibility = startButton.disabled ? 'visible' : 'hidden';
+    if (startButton.disabled) startButton.setAttribute('aria-describedby', startHint.id);
+    else startButton.removeAttribute('aria-describedby');
+  }
+
+  // The names cannot change between the click and the game that starts with them.
+  let heldReadOnly = null;
+  function holdNames(hold) {
+    if (hold && !heldReadOnly) {
+      heldReadOnly = [name1.readOnly, name2.readOnly];
+      name1.readOnly = name2.readOnly = true;
+    } else if (!hold && heldReadOnly) {
+      [name1.readOnly, name2.readOnly] = heldReadOnly;
+      heldReadOnly = null;
+    }
   }
 
   function showOnly(view) {
@@ -96,6 +114,7 @@
   async function runGame(first, second, room, dice) {
     if (status.running) return;
     status.running = true;
+    holdNames(true);
     moxLoader.begin();
     const { canvas, module: pending } = next;
     let module;
@@ -105,6 +124,7 @@
       // The game's files could not be loaded (offline before the first whole visit, say);
       // the next click tries again.
       status.running = false;
+      holdNames(false);
       fail(error.message);
       return;
     }
@@ -123,6 +143,7 @@
       // A fault inside the module (its memory overrun, say) leaves it spent: the next click
       // gets a fresh one.
       status.running = false;
+      holdNames(false);
       prepareGame();
       fail('Die Namen konnten nicht gespeichert werden (' + error.message + '). Bitte andere, kürzere ' +
            'Namen eingeben und noch einmal auf „Spiel starten“ klicken.');
@@ -130,6 +151,7 @@
     }
     if (!written) {
       status.running = false;
+      holdNames(false);
       fail('Fehler beim Erstellen der Spieler');
       return;
     }
@@ -140,6 +162,8 @@
     status.frames = 0;
     status.firstFrameAt = null;
     status.exitCode = null;
+    holdNames(false);
+    rules.open = false;
     board.replaceChildren(canvas);
     showOnly(board);
     canvas.focus();
@@ -167,6 +191,7 @@
       canvas.remove();
       window.MoxNarration.end();
       prepareGame();
+      rules.open = true;
       showOnly(launcher);
       updateStart();
       name1.focus();
@@ -193,9 +218,13 @@
   name2.addEventListener('input', updateStart);
   startButton.addEventListener('click', startGame);
   quitButton.addEventListener('click', leave);
-  // Enter in a field does nothing, as in the dialog; Esc leaves it.
+  // Enter in a field presses "Spiel starten" where it can be pressed, as a page's form does
+  // (the desktop dialog ignores it); Esc leaves the dialog.
   launcher.addEventListener('keydown', (event) => {
-    if (event.key === 'Escape') {
+    if (event.key === 'Enter' && (event.target === name1 || event.target === name2)) {
+      event.preventDefault();
+      if (!startButton.disabled && !event.repeat) startButton.click();
+    } else if (event.key === 'Escape') {
       event.preventDefault();
       if (!menu.hidden) closeMenu();
       else leave();
@@ -218,9 +247,11 @@
     closeMenu();
     $('about').showModal();
   });
+  // "Spiel starten" after leaving: the dialog again, and the game at once if it has both names.
   $('reopen').addEventListener('click', () => {
     showOnly(launcher);
     name1.focus();
+    startGame();
   });
   // Whatever the game appended to data/log.txt is kept even if the page goes away mid-game.
   window.addEventListener('pagehide', () => {
