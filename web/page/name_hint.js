@@ -13,8 +13,8 @@
   hint.id = 'name-hint';
   hint.className = 'text';
   hint.setAttribute('aria-live', 'polite');
-  hint.style.cssText = 'left:calc(70*var(--du-x));top:calc(84*var(--du-y));width:calc(173*var(--du-x));' +
-                       'height:calc(22*var(--du-y));white-space:normal;justify-content:flex-start;text-align:left';
+  // Below the start button's hint, above the buttons; in the one-column form after the fields.
+  hint.style.cssText = '--x:7;--y:97;--w:236;--h:10;--order:' + getComputedStyle(fields[1]).getPropertyValue('--order');
   fields[1].after(hint);
 
   function shown(c) {

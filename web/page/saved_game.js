@@ -17,7 +17,7 @@
   resume.id = 'resume-game';
   resume.textContent = 'Spiel fortsetzen';
   resume.hidden = true;
-  resume.style.cssText = 'left:calc(7*var(--du-x));top:calc(109*var(--du-y));width:calc(68*var(--du-x));height:calc(14*var(--du-y))';
+  resume.style.cssText = '--x:7;--y:109;--w:68;--h:14;--order:' + getComputedStyle(start).getPropertyValue('--order');
   start.before(resume);
 
   function read() {
