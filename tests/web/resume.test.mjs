@@ -5,7 +5,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import {
   SITE, SEEDED, ROLL_AND_EFFECTS_MS, DIE_BUTTON, openPage, lines, startGame, boardPixels, nativeFrame,
-  assertSameFrame, clickBoard, diceSoFar,
+  assertSameFrame, clickBoard, diceSoFar, knownDice,
 } from './common.mjs';
 
 const NAMES = ['Anna', 'Bert'];
@@ -74,6 +74,7 @@ test('three rolls, then a reload, Back and Forward, and the way back: Spiel fort
 
 test('a won game is not offered again, and a game of blank names does not start', async () => {
   const { context, page } = await openPage();
+  await knownDice(page);
   await page.clock.install({ time: SEEDED - 1000 });
   await page.clock.pauseAt(SEEDED);
   await page.goto(SITE);

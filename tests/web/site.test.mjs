@@ -46,7 +46,7 @@ test('the dialog: Spiel starten enabled exactly while both names hold more than 
 test('data/player.dat holds the bytes the native launcher writes for the same names', async () => {
   const { context, page } = await openPage();
   await page.goto(SITE);
-  for (const names of [['Jürgen', 'Ärger Öl Übel ß'], ['€uro – „gut“', 'Łukasz'], ['日本', '😀 Zoë'], ['  ', 'x']]) {
+  for (const names of [['Jürgen', 'Ärger Öl Übel ß'], ['€uro – „gut“', 'Łukasz'], ['日本', '😀 Zoë'], ['  x ', 'x']]) {
     await startGame(page, ...names);
     const written = Buffer.from(await page.evaluate(() => Array.from(window.mox.module.FS.readFile('/mox/data/player.dat'))));
     const folder = mkdtempSync(path.join(tmpdir(), 'mox-web-'));
