@@ -15,6 +15,7 @@
   hint.setAttribute('aria-live', 'polite');
   // Below the start button's hint, above the buttons; in the one-column form after the fields.
   hint.style.cssText = '--x:7;--y:97;--w:236;--h:10;--order:' + getComputedStyle(fields[1]).getPropertyValue('--order');
+  hint.hidden = true;
   fields[1].after(hint);
 
   function shown(c) {
@@ -29,6 +30,8 @@
     }
     hint.textContent = lost.length === 0 ? ''
       : lost.slice(0, 5).join(' ') + (lost.length > 5 ? ' …' : '') + (lost.length === 1 ? ' wird' : ' werden') + ' als ? gezeigt.';
+    // Out of the dialog's layout while it has nothing to say.
+    hint.hidden = lost.length === 0;
   }
 
   // Only what is typed can hold such a character: names the page sets came through the code
