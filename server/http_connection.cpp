@@ -6,6 +6,10 @@
 
 #include <boost/beast/websocket.hpp>
 
+#include <array>
+#include <cctype>
+#include <cstring>
+
 namespace beast = boost::beast;
 namespace http = beast::http;
 namespace websocket = beast::websocket;
@@ -15,24 +19,46 @@ namespace {
 constexpr auto kRequestTimeout = std::chrono::seconds(30);
 constexpr size_t kHeaderLimit = 8 * 1024;
 
-// The value of one query parameter of a target, empty when it is missing.
-std::string queryParameter(beast::string_view target, beast::string_view name)
+// A query parameter's name as a balancer might read it: percent escapes decoded, lower case.
+std::string foldedName(beast::string_view name)
+{
+    std::string decoded;
+    if (!percentDecode(std::string_view(name.data(), name.size()), decoded))
+        decoded = std::string(name);
+    for (char& c : decoded)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    return decoded;
+}
+
+// The room a /ws target names, empty unless its query has exactly one parameter that reads
+// as `room` and that one is spelled exactly so. A balancer hashes on one spelling; a second
+// `room`, or a `ROOM` or `r%6Fom` beside it, could send the page to another server than the
+// one that holds the room it opens here.
+std::string roomOf(beast::string_view target)
 {
     size_t q = target.find('?');
     if (q == beast::string_view::npos)
         return {};
     beast::string_view query = target.substr(q + 1);
-    while (!query.empty()) {
+    std::string room;
+    int named = 0;
+    for (;;) {
         size_t amp = query.find('&');
         beast::string_view pair = query.substr(0, amp);
         size_t eq = pair.find('=');
-        if (eq != beast::string_view::npos && pair.substr(0, eq) == name)
-            return std::string(pair.substr(eq + 1));
+        beast::string_view name = pair.substr(0, eq);
+        if (foldedName(name) == "room") {
+            if (name != "room")
+                return {};
+            ++named;
+            if (eq != beast::string_view::npos)
+                room = std::string(pair.substr(eq + 1));
+        }
         if (amp == beast::string_view::npos)
             break;
         query = query.substr(amp + 1);
     }
-    return {};
+    return named == 1 ? room : std::string();
 }
 
 beast::string_view pathOf(beast::string_view target)
@@ -60,17 +86,47 @@ bool originAllowed(const ServerContext& context, const http::request<http::empty
     return false;
 }
 
-http::response<http::string_body> textResponse(const http::request<http::empty_body>& request,
-                                               http::status status, std::string body,
-                                               const char* type = "text/plain; charset=utf-8")
+// Whether the browser's copy (its If-None-Match, else its If-Modified-Since) is the file's
+// current form. If-Modified-Since counts only when it repeats Last-Modified exactly, as
+// browsers do, so no date is parsed.
+bool notModified(const http::request<http::empty_body>& request, const SiteFile& file,
+                 const Representation& form)
 {
-    http::response<http::string_body> response{status, request.version()};
-    response.set(http::field::content_type, type);
-    response.set(http::field::cache_control, "no-store");
-    response.keep_alive(request.keep_alive());
-    response.body() = std::move(body);
-    response.prepare_payload();
-    return response;
+    auto match = request.find(http::field::if_none_match);
+    if (match != request.end()) {
+        beast::string_view tags = match->value();
+        while (!tags.empty()) {
+            size_t comma = tags.find(',');
+            beast::string_view tag = tags.substr(0, comma);
+            tags = comma == beast::string_view::npos ? beast::string_view() : tags.substr(comma + 1);
+            while (!tag.empty() && (tag.front() == ' ' || tag.front() == '\t'))
+                tag.remove_prefix(1);
+            while (!tag.empty() && (tag.back() == ' ' || tag.back() == '\t'))
+                tag.remove_suffix(1);
+            if (tag.substr(0, 2) == "W/")
+                tag.remove_prefix(2);
+            if (tag == "*" || tag == form.etag)
+                return true;
+        }
+        return false;
+    }
+    auto since = request.find(http::field::if_modified_since);
+    return since != request.end() && since->value() == file.lastModified;
+}
+
+const char* statusLine(http::status status)
+{
+    switch (status) {
+    case http::status::ok: return "HTTP/1.1 200 OK\r\n";
+    case http::status::not_modified: return "HTTP/1.1 304 Not Modified\r\n";
+    case http::status::bad_request: return "HTTP/1.1 400 Bad Request\r\n";
+    case http::status::forbidden: return "HTTP/1.1 403 Forbidden\r\n";
+    case http::status::not_found: return "HTTP/1.1 404 Not Found\r\n";
+    case http::status::method_not_allowed: return "HTTP/1.1 405 Method Not Allowed\r\n";
+    case http::status::too_many_requests: return "HTTP/1.1 429 Too Many Requests\r\n";
+    case http::status::service_unavailable: return "HTTP/1.1 503 Service Unavailable\r\n";
+    default: return "HTTP/1.1 500 Internal Server Error\r\n";
+    }
 }
 
 }  // namespace
@@ -107,65 +163,51 @@ void HttpConnection::onRead(beast::error_code ec, size_t)
         return;
     }
     http::request<http::empty_body> request = parser_->release();
+    head_ = request.method() == http::verb::head;
+    keepAlive_ = request.keep_alive();
+    oldVersion_ = request.version() < 11;
     beast::string_view path = pathOf(request.target());
 
     if (path == "/ws") {
         if (!websocket::is_upgrade(request))
-            return respond(textResponse(request, http::status::bad_request, "WebSocket only\n"));
+            return respondText(http::status::bad_request, "WebSocket only\n");
         return upgrade(std::move(request));
     }
-    if (request.method() != http::verb::get && request.method() != http::verb::head)
-        return respond(textResponse(request, http::status::method_not_allowed, "GET or HEAD only\n"));
+    if (request.method() != http::verb::get && !head_)
+        return respondText(http::status::method_not_allowed, "GET or HEAD only\n", "text/plain; charset=utf-8",
+                           "Allow: GET, HEAD\r\n");
     if (path == "/healthz") {
         bool writable = context_.store.writable();
-        return respond(textResponse(request, writable ? http::status::ok : http::status::service_unavailable,
-                                    writable ? "ok\n" : "the store cannot write\n"));
+        return respondText(writable ? http::status::ok : http::status::service_unavailable,
+                           writable ? "ok\n" : "the store cannot write\n");
     }
     if (path == "/metrics")
-        return respond(textResponse(request, http::status::ok,
-                                    context_.metrics.render(context_.lobby.size(), context_.store.bytesOnDisk()),
-                                    "text/plain; version=0.0.4; charset=utf-8"));
+        return respondText(http::status::ok,
+                           context_.metrics.render(context_.lobby.size(), context_.store.bytesOnDisk()),
+                           "text/plain; version=0.0.4; charset=utf-8");
     if (path == "/api/room") {
         // Any server may mint an id: nothing is kept until a page creates the room.
-        return respond(textResponse(request, http::status::ok,
-                                    "{\"room\":\"" + randomToken() + "\"}", "application/json"));
+        return respondText(http::status::ok, "{\"room\":\"" + randomToken() + "\"}", "application/json");
     }
-    std::string file = context_.siteRoot.empty() ? std::string()
-                                                   : siteFile(context_.siteRoot, std::string_view(request.target().data(), request.target().size()));
-    http::file_body::value_type body;
-    if (!file.empty())
-        body.open(file.c_str(), beast::file_mode::scan, ec);
-    if (file.empty() || ec)
-        return respond(textResponse(request, http::status::not_found, "Not found\n"));
-    uint64_t size = body.size();
-    std::string_view typeName = contentTypeOf(file);
-    beast::string_view type(typeName.data(), typeName.size());
-    if (request.method() == http::verb::head) {
-        http::response<http::empty_body> response{http::status::ok, request.version()};
-        response.set(http::field::content_type, type);
-        response.set(http::field::cache_control, "no-cache");
-        response.content_length(size);
-        response.keep_alive(request.keep_alive());
-        return respond(std::move(response));
-    }
-    http::response<http::file_body> response{std::piecewise_construct,
-                                             std::make_tuple(std::move(body)),
-                                             std::make_tuple(http::status::ok, request.version())};
-    response.set(http::field::content_type, type);
-    response.set(http::field::cache_control, "no-cache");
-    response.set("X-Content-Type-Options", "nosniff");
-    response.content_length(size);
-    response.keep_alive(request.keep_alive());
-    respond(std::move(response));
+    beast::string_view target = request.target();
+    const SiteFile* file = context_.site ? context_.site->find(std::string_view(target.data(), target.size())) : nullptr;
+    if (!file)
+        return respondText(http::status::not_found, "Not found\n");
+    auto accept = request.find(http::field::accept_encoding);
+    const Representation& form =
+        file->formFor(accept == request.end() ? std::string_view() : std::string_view(accept->value().data(), accept->value().size()));
+    if (notModified(request, *file, form))
+        return respond(http::status::not_modified, form.notModified, {});
+    respond(http::status::ok, form.headers, form.body);
 }
 
 void HttpConnection::upgrade(http::request<http::empty_body> request)
 {
-    std::string room = queryParameter(request.target(), "room");
+    std::string room = roomOf(request.target());
     if (!isToken(room))
-        return respond(textResponse(request, http::status::bad_request, "No such room id\n"));
+        return respondText(http::status::bad_request, "No such room id\n");
     if (!originAllowed(context_, request))
-        return respond(textResponse(request, http::status::forbidden, "Origin not allowed\n"));
+        return respondText(http::status::forbidden, "Origin not allowed\n");
     AddressLimit::Slot slot = std::move(slot_);
     if (!slot) {
         // Through a balancer: the page's own address, as the balancer wrote it.
@@ -181,31 +223,43 @@ void HttpConnection::upgrade(http::request<http::empty_body> request)
         }
         slot = context_.limit.take(address);
         if (!slot)
-            return respond(textResponse(request, http::status::too_many_requests,
-                                        "Too many connections\n"));
+            return respondText(http::status::too_many_requests, "Too many connections\n");
     }
     stream_.expires_never();
     std::make_shared<WsConnection>(stream_.release_socket(), context_, std::move(slot), std::move(room))
         ->run(std::move(request));
 }
 
-template <class Response>
-void HttpConnection::respond(Response&& response)
+void HttpConnection::respondText(http::status status, std::string body, const char* type,
+                                 const char* extra)
 {
-    auto held = std::make_shared<std::decay_t<Response>>(std::forward<Response>(response));
-    response_ = held;
-    stream_.expires_after(kRequestTimeout);
-    http::async_write(stream_, *held,
-                      beast::bind_front_handler(&HttpConnection::onWrite, shared_from_this(),
-                                                held->keep_alive()));
+    text_ = std::move(body);
+    textHeaders_ = std::string("Content-Type: ") + type + "\r\nContent-Length: " + std::to_string(text_.size()) +
+                   "\r\nCache-Control: no-store\r\nX-Content-Type-Options: nosniff\r\n" + extra;
+    respond(status, textHeaders_, text_);
 }
 
-void HttpConnection::onWrite(bool keepAlive, beast::error_code ec, size_t)
+void HttpConnection::respond(http::status status, std::string_view headers, std::string_view body)
 {
-    response_.reset();
+    const char* tail = !keepAlive_ ? "Connection: close\r\n\r\n"
+                       : oldVersion_ ? "Connection: keep-alive\r\n\r\n"
+                                     : "\r\n";
+    std::string_view line = statusLine(status);
+    // A HEAD answer has the headers of a GET and never its body.
+    std::array<boost::asio::const_buffer, 4> buffers{
+        boost::asio::buffer(line.data(), line.size()), boost::asio::buffer(headers.data(), headers.size()),
+        boost::asio::buffer(tail, std::strlen(tail)),
+        boost::asio::buffer(body.data(), head_ ? 0 : body.size())};
+    stream_.expires_after(kRequestTimeout);
+    boost::asio::async_write(stream_, buffers,
+                             beast::bind_front_handler(&HttpConnection::onWrite, shared_from_this()));
+}
+
+void HttpConnection::onWrite(beast::error_code ec, size_t)
+{
     if (ec)
         return;
-    if (!keepAlive) {
+    if (!keepAlive_) {
         stream_.socket().shutdown(boost::asio::ip::tcp::socket::shutdown_send, ec);
         return;
     }

@@ -46,7 +46,7 @@ const Room* Lobby::find(const std::string& id) const
 
 void Lobby::open(Peer& peer)
 {
-    peer.send(frame(helloMessage(peer.room, find(peer.room))));
+    peer.send(frame(helloMessage(peer.room, find(peer.room), boardDigest)));
 }
 
 void Lobby::receive(Peer& peer, std::string_view text)

@@ -60,6 +60,8 @@ public:
     void commitRolls();
 
     const Room* find(const std::string& id) const;
+
+    std::string boardDigest;  // the board's digest (board_digest.h), told in every hello
     size_t size() const { return rooms_.size(); }
 
 private:

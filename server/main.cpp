@@ -1,5 +1,6 @@
 // mox-server: the site's files and the rooms' WebSocket on one port, the rooms kept in
 // SQLite. One thread runs everything; SIGTERM and SIGINT end it cleanly.
+#include "board_digest.h"
 #include "board_files.h"
 #include "listener.h"
 #include "lobby.h"
@@ -90,9 +91,34 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "mox-server: board: %s\n", fault.c_str());
         return 1;
     }
+    std::string boardFault;
+    std::string digest = boardDigest(options.game, boardFault);
+    if (digest.empty()) {
+        std::fprintf(stderr, "mox-server: board: %s\n", boardFault.c_str());
+        return 1;
+    }
     std::string site = realFolder(options.site);
-    if (site.empty())
+    SiteFiles siteFiles;
+    if (site.empty()) {
         std::fprintf(stderr, "mox-server: no site at %s: only the rooms are served\n", options.site.c_str());
+    } else {
+        // Pages must play on the board the server plays on.
+        std::string built = siteBoardDigest(site, boardFault);
+        if (built.empty()) {
+            std::fprintf(stderr, "mox-server: %s\n", boardFault.c_str());
+            return 1;
+        }
+        if (built != digest) {
+            std::fprintf(stderr, "mox-server: the site %s was built for board %s, but the board in %s/data is %s\n",
+                         site.c_str(), built.c_str(), options.game.c_str(), digest.c_str());
+            return 1;
+        }
+        std::string siteFault = siteFiles.load(site);
+        if (!siteFault.empty()) {
+            std::fprintf(stderr, "mox-server: site: %s\n", siteFault.c_str());
+            return 1;
+        }
+    }
 
     std::unique_ptr<Store> store;
     try {
@@ -104,12 +130,14 @@ int main(int argc, char** argv)
     }
     Metrics metrics;
     Lobby lobby(*store, board, [] { return int64_t(std::time(nullptr)); }, rollDie);
+    lobby.boardDigest = digest;
     lobby.load();
     lobby.setMaxRooms(size_t(options.maxRooms));
     lobby.setMetrics(&metrics);
     AddressLimit limit(options.perAddress);
     PingSweep pings;
-    ServerContext context{lobby, limit, pings, metrics, *store, site, options.origins, options.proxies};
+    ServerContext context{lobby, limit, pings, metrics, *store, site.empty() ? nullptr : &siteFiles,
+                          options.origins, options.proxies};
 
     // Declared after everything the connections use, so it ends (and its connections with it) first.
     asio::io_context io(1);

@@ -10,7 +10,7 @@ const char* const kUsage =
     "Usage: mox-server [options]\n"
     "  --bind ADDR          listen on ADDR (default 127.0.0.1)\n"
     "  --port N             listen on port N (default 8000; 0: any free port)\n"
-    "  --site DIR           serve the site's files from DIR\n"
+    "  --site DIR           serve the site's files from DIR (read once at start)\n"
     "  --game DIR           read the board from DIR/data/\n"
     "  --store FILE         keep the rooms in the SQLite file FILE\n"
     "  --sync-every-commit  flush every roll to the disk (survives power cuts; slower)\n"

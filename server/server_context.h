@@ -6,6 +6,7 @@
 #include "lobby.h"
 #include "metrics.h"
 #include "ping_sweep.h"
+#include "static_files.h"
 #include "store.h"
 
 #include <string>
@@ -17,7 +18,7 @@ struct ServerContext {
     PingSweep& pings;
     Metrics& metrics;
     Store& store;
-    std::string siteRoot;              // real path, no trailing slash; empty: no site
+    const SiteFiles* site;             // nullptr: no site, only the rooms
     std::vector<std::string> origins;  // allowed page origins besides the server's own host
     std::vector<std::string> proxies;  // balancer addresses whose X-Forwarded-For is believed
     bool stopping = false;             // the server is going down: nothing more is sent

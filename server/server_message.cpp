@@ -62,13 +62,11 @@ const char* errorCode(Refusal refusal)
     return "bad";
 }
 
-std::string helloMessage(const std::string& id, const Room* room)
+std::string helloMessage(const std::string& id, const Room* room, const std::string& board)
 {
-    if (!room)
-        return R"({"t":"hello","room":)" + quoted(id) + R"(,"names":[null,null],"full":false})";
-    bool full = room->seats[0].taken && room->seats[1].taken;
-    return R"({"t":"hello","room":)" + quoted(id) + R"(,"names":)" + names(*room) +
-           R"(,"full":)" + (full ? "true" : "false") + "}";
+    bool full = room && room->seats[0].taken && room->seats[1].taken;
+    return R"({"t":"hello","room":)" + quoted(id) + R"(,"names":)" + (room ? names(*room) : "[null,null]") +
+           R"(,"full":)" + (full ? "true" : "false") + (board.empty() ? "" : R"(,"board":)" + quoted(board)) + "}";
 }
 
 std::string seatMessage(int seat, const std::string& token)

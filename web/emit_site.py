@@ -2,7 +2,10 @@
 """Writes the page of the browser build into the site folder, beside the compiled game:
 index.html with the launcher's dialog read from launcher/MOX_Start.rc (through the resource
 compiler's own parser), the dialog's picture, the manifest with the game's icons, and the
-service worker that keeps every file of the site for offline starts.
+service worker that keeps every file of the site for offline starts; beside each file that
+shrinks, its gzip and Brotli forms (.gz, .br) for servers that send them as they are, and the
+digest of the board the game was built with (board-digest.txt), which the online server
+compares with its own at start.
 
 Every script and style sheet, the compiled game's among them, gets a name with its content's
 hash, so that a page only ever meets the files of its own build.
@@ -14,6 +17,7 @@ Usage: emit_site.py MOX_ROOT SITE_FOLDER GAME_FOLDER [CLOSURE_COMPILER]
 import hashlib
 import html
 import json
+import gzip
 import os
 import re
 import shutil
@@ -298,6 +302,58 @@ def write_service_worker(site):
     write(os.path.join(site, "sw.js"), worker.encode("utf-8"))
 
 
+# The compressed forms the server may send instead of a file, by suffix; a form is kept where it
+# saves at least this share of the file (PNG and JPEG barely shrink: sent as they are).
+COMPRESSED_SUFFIXES = (".gz", ".br")
+WORTH_COMPRESSING = 0.05
+
+
+def compressed_forms(data):
+    """The file's gzip and Brotli forms, made once here so that no server compresses per request;
+    Brotli by Debian's brotli program, left out where it is not installed."""
+    forms = {".gz": gzip.compress(data, 9, mtime=0)}
+    brotli = shutil.which("brotli")
+    if brotli:
+        forms[".br"] = subprocess.run([brotli, "-q", "11", "-c"], input=data, stdout=subprocess.PIPE,
+                                      check=True).stdout
+    return forms
+
+
+def write_compressed(site):
+    for name in sorted(os.listdir(site)):
+        path = os.path.join(site, name)
+        if not os.path.isfile(path) or name.endswith(COMPRESSED_SUFFIXES):
+            continue
+        with open(path, "rb") as f:
+            data = f.read()
+        for suffix, packed in compressed_forms(data).items():
+            if len(packed) <= len(data) * (1 - WORTH_COMPRESSING):
+                write(path + suffix, packed)
+
+
+BOARD_DIGEST_FILE = "board-digest.txt"
+BOARD_FILES = ("kTrackPath", "kRedFieldsPath", "kBlueFieldsPath")
+
+
+def fnv1a64(data, value=0xcbf29ce484222325):
+    for byte in data:
+        value = ((value ^ byte) * 0x100000001b3) & 0xFFFFFFFFFFFFFFFF
+    return value
+
+
+def board_digest(root):
+    """FNV-1a 64 over the track, red and blue fields (common/file_names.h), each as its byte
+    count in decimal, a colon and its bytes: the digest server/board_digest.cpp computes."""
+    with open(os.path.join(root, "common", "file_names.h"), encoding="utf-8") as f:
+        names = dict(re.findall(r'constexpr char (k\w+)\[\] = "([^"]+)";', f.read()))
+    value = 0xcbf29ce484222325
+    for key in BOARD_FILES:
+        with open(os.path.join(root, names[key]), "rb") as f:
+            data = f.read()
+        value = fnv1a64(b"%d:" % len(data) + data, value)
+    return "%016x" % value
+
+
 def main(argv):
     if len(argv) not in (4, 5):
         sys.stderr.write(__doc__.split("\n\n")[-1].strip() + "\n")
@@ -313,6 +369,8 @@ def main(argv):
     write_icons_and_manifest(root, site)
     write_versioned(site, game, compiler)
     write_service_worker(site)
+    write_compressed(site)
+    write(os.path.join(site, BOARD_DIGEST_FILE), (board_digest(root) + "\n").encode())
     return 0
 
 

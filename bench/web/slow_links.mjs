@@ -4,6 +4,7 @@
 // bytes the first visit moved. Prints JSON: per link, the times of each round in ms.
 // Usage: node slow_links.mjs SITE_URL ROUNDS
 import { chromium } from 'playwright-core';
+import { startAtDialog } from './start_at_dialog.mjs';
 
 const [site, rounds] = [process.argv[2], Number(process.argv[3] || 3)];
 const LINKS = {
@@ -26,15 +27,7 @@ async function round(link) {
   await cdp.send('Network.emulateNetworkConditions', { offline: false, ...link });
   let bytes = 0;
   cdp.on('Network.loadingFinished', (e) => { bytes += e.encodedDataLength; });
-  await page.addInitScript(() => window.addEventListener('DOMContentLoaded', () => {
-    for (const [id, name] of [['IDC_PLAYER1_NAME', 'Anna'], ['IDC_PLAYER2_NAME', 'Bert']]) {
-      const field = document.getElementById(id);
-      field.value = name;
-      field.dispatchEvent(new Event('input'));
-    }
-    window.clickAt = performance.now();
-    document.getElementById('IDC_START_GAME').click();
-  }));
+  await page.addInitScript(startAtDialog);
   await page.goto(site);
   await page.waitForFunction(() => window.mox.firstFrameAt, null, { timeout: 60000, polling: 50 });
   const times = await page.evaluate(() => ({

@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Two servers behind the shipped balancer configurations (dist/nginx, dist/haproxy) on
-loopback: both pages of a room reach the same server, and a killed server's rooms come back
-when it restarts while the other server's rooms play on.
+loopback: both pages of a room reach the same server, however the query is crafted, and a
+killed server's rooms come back when it restarts while the other server's rooms play on.
     test_balancer.py MOX_SERVER SOURCE_DIR"""
 
 import os
@@ -15,7 +15,7 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from wsclient import Closed, Refused, Server, WsClient, http_get, wait_for  # noqa: E402
+from wsclient import Closed, Refused, Server, WsClient, http_get, new_room, wait_for  # noqa: E402
 from test_running_server import room_state, seated_pair  # noqa: E402
 
 BINARY = SOURCE = None
@@ -143,6 +143,34 @@ class BalancerCase:
                 r["dice"].append(r["b"].recv_rolled(3))
                 self.assertEqual(room_state(self.port, r["room"], r["token_a"], source=r["source"])["dice"],
                                  r["dice"])
+
+
+    def test_no_crafted_query_opens_a_room_on_another_server_than_its_own(self):
+        # One room on each server, so that each has a decoy that hashes to the other.
+        rooms = {}
+        while len(rooms) < 2:
+            room = new_room(self.port)
+            page = WsClient(self.port, room)
+            page.recv_until("hello")
+            page.send({"t": "create", "name": "Anna"})
+            page.recv_until("state")
+            page.close()
+            rooms.setdefault(self.holder(room), room)
+        shapes = ["ROOM={x}&room={r}", "room={x}&room={r}", "room={r}&room={x}", "Room={x}&room={r}",
+                  "r%6Fom={x}&room={r}", "%72oom={x}&room={r}", "room={r}&ROOM={x}", "rOOm={x}&room={r}",
+                  "room={r};room={x}", "room={r}&"]
+        for held, decoy in ((rooms[0], rooms[1]), (rooms[1], rooms[0])):
+            for shape in shapes:
+                query = shape.format(r=held, x=decoy)
+                try:
+                    page = WsClient(self.port, held, path="/ws?" + query)
+                except Refused as refused:
+                    self.assertEqual(refused.status, 400, query)
+                    continue
+                # Let through only to the server that holds the room it opens.
+                hello = page.recv_until("hello")
+                page.close()
+                self.assertEqual(hello["names"][0], "Anna", f"{query} opened {hello['room']} elsewhere")
 
 
 class NginxBalancer(BalancerCase, unittest.TestCase):

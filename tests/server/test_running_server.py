@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """The real mox-server against hostile pages, a hard kill, a full disk and a clean stop: no
 hostile message crashes it or changes a room, and no stored roll is ever lost.
-    test_running_server.py MOX_SERVER"""
+    test_running_server.py MOX_SERVER SOURCE_DIR"""
 
 import os
 import shutil
@@ -16,7 +16,7 @@ import unittest
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from wsclient import Closed, Refused, Server, WsClient, http_get, new_room  # noqa: E402
 
-BINARY = None
+BINARY = SOURCE = None
 
 
 def seated_pair(port, room=None, source=None):
@@ -55,8 +55,11 @@ class RunningServer(unittest.TestCase):
         self.addCleanup(shutil.rmtree, self.dir, True)
         site = os.path.join(self.dir, "site")
         os.makedirs(os.path.join(site, "sub"))
+        sys.path.insert(0, os.path.join(SOURCE, "web"))
+        import emit_site
         for name, content in (("index.html", "<!doctype html>"), ("mox.wasm", "\0asm"),
-                              ("sub/index.html", "sub"), (".hidden", "x")):
+                              ("sub/index.html", "sub"), (".hidden", "x"),
+                              (emit_site.BOARD_DIGEST_FILE, emit_site.board_digest(SOURCE))):
             with open(os.path.join(site, name), "w") as f:
                 f.write(content)
         with open(os.path.join(self.dir, "secret.txt"), "w") as f:
@@ -279,5 +282,5 @@ class FullDisk(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    BINARY = sys.argv.pop(1)
+    BINARY, SOURCE = sys.argv.pop(1), sys.argv.pop(1)
     unittest.main()

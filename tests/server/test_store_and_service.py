@@ -85,6 +85,11 @@ class Store(unittest.TestCase):
         self.addCleanup(shutil.rmtree, self.dir, True)
         self.site = os.path.join(self.dir, "site")
         os.mkdir(self.site)
+        # The digest of the board the server reads (the source tree's), as a built site has it.
+        sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "web"))
+        import emit_site
+        with open(os.path.join(self.site, emit_site.BOARD_DIGEST_FILE), "w") as f:
+            f.write(emit_site.board_digest(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")))
 
     def start_refused(self, store):
         """The server on store, which it must refuse: its one line on stderr."""

@@ -1,7 +1,8 @@
 // How the browser game loads as players meet it: the bytes a first visit moves from a plain
-// server, the progress bar, every failure on the way told in the page's box (and a retry that
-// works), files that failed before the click, a download that stalls, names held while
-// loading, storage that is missing or damaged, a rebuilt site reaching a returning visitor, and
+// server and from the online server (which sends the build's compressed forms), the progress
+// bar, every failure on the way told in the page's box (and a retry that works), files that
+// failed before the click, a download that stalls, names held while loading, storage that is
+// missing or damaged, a rebuilt site reaching a returning visitor, and
 // the icons a phone installs it with. Run by run.sh, which serves the site.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
@@ -16,7 +17,6 @@ import { SITE, openPage } from './common.mjs';
 const SITE_FOLDER = process.env.MOX_SITE_FOLDER;
 const ROOT = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..', '..');
 const GAME_BUILD = path.join(path.dirname(SITE_FOLDER), 'game');  // the linked game, unversioned
-const FIRST_VISIT_LIMIT = 600 * 1024;
 
 async function clickStart(page, first = 'Anna', second = 'Bert') {
   await page.getByLabel('Name - Spieler 1:').fill(first);
@@ -60,6 +60,22 @@ async function serve(folder) {
   return { url: `http://127.0.0.1:${port}/`, stop: () => server.kill() };
 }
 
+// The online server of the test's own on any free port, serving the built site.
+async function serveFromServer() {
+  const store = mkdtempSync(path.join(tmpdir(), 'mox-load-store-'));
+  const server = spawn(process.env.MOX_SERVER, ['--port', '0', '--site', SITE_FOLDER, '--game', ROOT,
+                                                '--store', path.join(store, 'rooms.sqlite')],
+                       { stdio: ['ignore', 'pipe', 'inherit'] });
+  // Its first line names the port.
+  const line = await new Promise((resolve, reject) => {
+    server.stdout.once('data', (data) => resolve(String(data)));
+    server.once('exit', () => reject(new Error('the server did not start')));
+  });
+  const port = /^mox-server: http:\/\/[\d.]+:(\d+)\//.exec(line)[1];
+  return { url: `http://127.0.0.1:${port}/`,
+           stop: () => { server.kill(); rmSync(store, { recursive: true, force: true }); } };
+}
+
 // Every byte the server sends, whoever asked (the page, its service worker, the browser's
 // look at the manifest): a TCP relay in front of the plain server.
 async function countingRelay(target) {
@@ -77,23 +93,34 @@ async function countingRelay(target) {
   return { url: `http://127.0.0.1:${relay.address().port}/`, bytes: () => bytes, stop: () => relay.close() };
 }
 
-test('a first visit moves at most 600 KB from a server that does not compress, game and offline copy included', async () => {
-  const relay = await countingRelay(SITE);
-  const { context, page } = await openPage();
-  try {
-    await page.goto(relay.url);
-    await clickStart(page);
-    await boardShown(page);
-    // The service worker has kept the whole site; then the browser's own late look at the icons.
-    await page.evaluate(() => navigator.serviceWorker.ready);
-    await page.waitForFunction(() => navigator.serviceWorker.controller !== null);
-    await page.waitForTimeout(1500);
-    const moved = relay.bytes();
-    console.log(`first visit: ${moved} bytes`);
-    assert.ok(moved <= FIRST_VISIT_LIMIT, `${Math.round(moved / 1024)} KB moved`);
-  } finally {
-    await context.close();
-    relay.stop();
+// Each file once: the service worker keeps the page's own copies of the hashed files instead
+// of fetching them again, and asks only about the others (a 304 where nothing changed).
+const FIRST_VISITS = [
+  ['a plain server, which does not compress', () => ({ url: SITE, stop: () => {} }), 600 * 1024],
+  ['the online server, with the compressed forms', serveFromServer, 400 * 1024],
+];
+
+test('a first visit moves each file once, game and offline copy included: at most 600 KB from a plain server, 400 KB from the online server', async () => {
+  for (const [name, start, limit] of FIRST_VISITS) {
+    const server = await start();
+    const relay = await countingRelay(server.url);
+    const { context, page } = await openPage();
+    try {
+      await page.goto(relay.url);
+      await clickStart(page);
+      await boardShown(page);
+      // The service worker has kept the whole site; then the browser's own late look at the icons.
+      await page.evaluate(() => navigator.serviceWorker.ready);
+      await page.waitForFunction(() => navigator.serviceWorker.controller !== null);
+      await page.waitForTimeout(1500);
+      const moved = relay.bytes();
+      console.log(`first visit from ${name}: ${moved} bytes`);
+      assert.ok(moved <= limit, `${name}: ${Math.round(moved / 1024)} KB moved`);
+    } finally {
+      await context.close();
+      relay.stop();
+      server.stop();
+    }
   }
 });
 

@@ -5,11 +5,16 @@
 // was still loading from it.
 const CACHE = 'mox-{{VERSION}}';
 const FILES = {{FILES}};
+// A name with its content's hash never changes: the copy the page has just fetched (in the
+// browser's HTTP cache, or still arriving) is the one to keep, never fetched a second time.
+// The others (the page, the icons) are asked about past that cache, which may still hold the
+// last build's.
+const VERSIONED = /\.[0-9a-f]{10}\.\w+$/;
 
 self.addEventListener('install', (event) => {
-  // Past the browser's HTTP cache, which may still hold the last build's files.
   event.waitUntil(caches.open(CACHE)
-    .then((cache) => cache.addAll(FILES.map((file) => new Request(file, { cache: 'no-cache' }))))
+    .then((cache) => cache.addAll(FILES.map((file) =>
+      new Request(file, { cache: VERSIONED.test(file) ? 'force-cache' : 'no-cache' }))))
     .then(() => self.skipWaiting()));
 });
 
