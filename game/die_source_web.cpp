@@ -3,6 +3,7 @@
 // which sends the wish to the server if this device's seat is on turn; what the server
 // answers comes back through the exported functions below, in the order it was said, and is
 // played here pass by pass with the same animation, banners and lines as a roll at one screen.
+// At one screen the page may also hand back a game it kept (moxResume), placed the same way.
 #include "die_source.h"
 
 #include "catch_up.h"
@@ -73,13 +74,18 @@ extern "C" EMSCRIPTEN_KEEPALIVE void moxOnlineCatchUp(const char* digits)
     commands.push_back(command);
 }
 
+// A game at one screen that the page kept (a reload, the tab closed and opened again): its
+// rolls so far, placed as a room's are, before the next click rolls on here.
+extern "C" EMSCRIPTEN_KEEPALIVE void moxResume(const char* digits)
+{
+    moxOnlineCatchUp(digits);
+}
+
 bool playDue(GameState& s, bool dieClicked)
 {
-    if (!inRoom)
-        return rollAtOneScreen(s, dieClicked);
     if (!s.running)
         return false;
-    if (dieClicked && winnerOf(s) == 0)
+    if (inRoom && dieClicked && winnerOf(s) == 0)
         tellPage("roll");
     // A new game or a catch-up changes what the frame shows, so the pass draws it anyway; a
     // roll ends the pass's work, so that its frame is drawn before the next one starts.
@@ -104,7 +110,8 @@ bool playDue(GameState& s, bool dieClicked)
             break;
         }
     }
-    return false;
+    // At one screen only a kept game's catch-up is ever queued.
+    return !inRoom && rollAtOneScreen(s, dieClicked);
 }
 
 void wishNewGame(GameState& s)

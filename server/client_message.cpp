@@ -246,6 +246,8 @@ std::optional<ClientMessage> parseClientMessage(std::string_view text)
             return std::nullopt;
     } else if (*kind == "leave") {
         m.kind = ClientMessage::Kind::Leave;
+    } else if (*kind == "ping") {
+        m.kind = ClientMessage::Kind::Ping;
     } else {
         return std::nullopt;
     }

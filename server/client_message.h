@@ -8,7 +8,7 @@
 #include <string_view>
 
 struct ClientMessage {
-    enum class Kind { Create, Join, Resume, Roll, New, Leave };
+    enum class Kind { Create, Join, Resume, Roll, New, Leave, Ping };
     Kind kind = Kind::Leave;
     std::string name;   // create, join: as typed, UTF-8
     std::string token;  // resume

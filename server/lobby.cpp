@@ -14,6 +14,15 @@ std::shared_ptr<const std::string> frame(std::string text)
     return std::make_shared<const std::string>(std::move(text));
 }
 
+// A name of blanks (spaces, tabs, Windows-1252's no-break space) is as good as none.
+bool isBlank(const std::string& name)
+{
+    for (char c : name)
+        if (c != ' ' && c != '\t' && c != '\xa0')
+            return false;
+    return true;
+}
+
 }  // namespace
 
 Lobby::Lobby(Store& store, const Board& board, Clock now, Die die)
@@ -54,6 +63,9 @@ void Lobby::handle(Peer& peer, std::string_view text)
     std::optional<ClientMessage> m = parseClientMessage(text);
     if (!m)
         return refuse(peer, Refusal::Bad);
+    // The page's heartbeat: answered whether or not the room exists, and reads nothing.
+    if (m->kind == ClientMessage::Kind::Ping)
+        return peer.send(frame(pongMessage()));
     // Any other wish may read or write what the waiting rolls changed: they are stored first.
     if (m->kind != ClientMessage::Kind::Roll)
         commitRolls();
@@ -64,7 +76,8 @@ void Lobby::handle(Peer& peer, std::string_view text)
         return refuse(peer, Refusal::Unknown);
     Entry& e = it->second;
     switch (m->kind) {
-    case ClientMessage::Kind::Create: break;
+    case ClientMessage::Kind::Create:
+    case ClientMessage::Kind::Ping: break;
     case ClientMessage::Kind::Join: return join(peer, e, *m);
     case ClientMessage::Kind::Resume: return resume(peer, e, *m);
     case ClientMessage::Kind::Roll: return roll(peer, e, *m);
@@ -84,7 +97,7 @@ void Lobby::create(Peer& peer, const ClientMessage& m)
     room.touched = now_();
     Seat& first = room.seats[0];
     first.name = playerName(m.name);
-    if (first.name.empty())
+    if (isBlank(first.name))
         return refuse(peer, Refusal::Bad);
     first.taken = true;
     first.token = randomToken();
@@ -109,7 +122,7 @@ void Lobby::join(Peer& peer, Entry& e, const ClientMessage& m)
         return refuse(peer, Refusal::Full);
     Seat second;
     second.name = playerName(m.name);
-    if (second.name.empty())
+    if (isBlank(second.name))
         return refuse(peer, Refusal::Bad);
     second.taken = true;
     second.token = randomToken();
@@ -125,7 +138,7 @@ void Lobby::resume(Peer& peer, Entry& e, const ClientMessage& m)
 {
     int s = e.room.seatOfToken(m.token);
     if (s == 0)
-        return refuse(peer, Refusal::Unknown);
+        return refuse(peer, e.room.leftWith(m.token) ? Refusal::Left : Refusal::Unknown);
     if (peer.seat != 0 && peer.seat != s)
         return refuse(peer, Refusal::Bad);
     Peer* old = e.peers[s - 1];
@@ -238,7 +251,8 @@ void Lobby::newGame(Peer& peer, Entry& e, const ClientMessage& m)
 void Lobby::leave(Peer& peer, Entry& e)
 {
     int s = peer.seat;
-    if (s == 0)
+    // Only the connection that holds the seat gives it up: never a page it was taken from.
+    if (s == 0 || e.peers[s - 1] != &peer)
         return refuse(peer, Refusal::Bad);
     int64_t now = now_();
     if (!store_.leaveSeat(e.room.id, s, now))

@@ -18,6 +18,14 @@ int Room::seatOfToken(const std::string& token) const
     return 0;
 }
 
+bool Room::leftWith(const std::string& token) const
+{
+    for (const Seat& s : seats)
+        if (s.taken && s.left && !token.empty() && s.token == token)
+            return true;
+    return false;
+}
+
 Refusal Room::checkRoll(int seat, int32_t wantedGame, int32_t n) const
 {
     if (seat == 0)
@@ -35,7 +43,7 @@ Refusal Room::checkNewGame(int seat, int32_t wantedGame) const
         return Refusal::Turn;
     if (wantedGame != game)
         return Refusal::Stale;
-    return winner() != 0 ? Refusal::None : Refusal::Turn;
+    return winner() != 0 && playing() ? Refusal::None : Refusal::Turn;
 }
 
 void Room::addDie(const Board& board, int32_t die)

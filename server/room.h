@@ -11,7 +11,7 @@
 #include <vector>
 
 // Why a wish is refused; each has its error code on the wire (server_message.h).
-enum class Refusal { None, Bad, Turn, Stale, Full, Unknown, Store, Rate, Busy };
+enum class Refusal { None, Bad, Turn, Stale, Full, Unknown, Store, Rate, Busy, Left };
 
 struct Seat {
     bool taken = false;
@@ -40,10 +40,13 @@ public:
     bool playing() const;
     // The seat a token belongs to, 0 for none (a left seat's token is void).
     int seatOfToken(const std::string& token) const;
+    // Whether a token is that of a seat its player left.
+    bool leftWith(const std::string& token) const;
 
     // Whether `seat` (0: no seat) may roll the n-th roll of game `game`.
     Refusal checkRoll(int seat, int32_t game, int32_t n) const;
-    // Whether `seat` may start the game after `game`. Stale: an old wish, silently ignored.
+    // Whether `seat` may start the game after `game`: after a win, with both players still
+    // in the room. Stale: an old wish, silently ignored.
     Refusal checkNewGame(int seat, int32_t game) const;
 
     // The die of the next roll, played by the rules on board for the seat whose turn it is; a

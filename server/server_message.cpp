@@ -57,6 +57,7 @@ const char* errorCode(Refusal refusal)
     case Refusal::Store: return "store";
     case Refusal::Rate: return "rate";
     case Refusal::Busy: return "busy";
+    case Refusal::Left: return "left";
     }
     return "bad";
 }
@@ -98,6 +99,11 @@ std::string presenceMessage(const Room& room, const bool present[2])
 {
     return R"({"t":"presence","present":)" + pair(present[0], present[1]) + R"(,"left":)" +
            pair(room.seats[0].left, room.seats[1].left) + "}";
+}
+
+std::string pongMessage()
+{
+    return R"({"t":"pong"})";
 }
 
 std::string errorMessage(Refusal refusal)

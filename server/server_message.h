@@ -15,4 +15,5 @@ std::string stateMessage(const Room& room, const bool present[2]);
 std::string rolledMessage(int32_t game, int32_t n, int32_t die);
 std::string newGameMessage(int32_t game);
 std::string presenceMessage(const Room& room, const bool present[2]);
+std::string pongMessage();
 std::string errorMessage(Refusal refusal);

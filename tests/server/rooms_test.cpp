@@ -205,7 +205,7 @@ TEST_F(LobbyTest, LeavingEndsTheSeatForGoodAndTheLastToLeaveRemovesTheRoom)
 
     FakePeer& back = connect();
     say(back, R"({"t":"resume","token":")" + tokenA + R"("})");
-    EXPECT_EQ(back.last(), R"({"t":"error","code":"unknown"})");
+    EXPECT_EQ(back.last(), R"({"t":"error","code":"left"})") << "told it left, not that the room is full";
     roll(*b, 1, 1);
     EXPECT_EQ(b->last(), kRefusedTurn) << "nobody plays against a seat that left";
     say(back, R"({"t":"join","name":"Cleo"})");
@@ -215,6 +215,80 @@ TEST_F(LobbyTest, LeavingEndsTheSeatForGoodAndTheLastToLeaveRemovesTheRoom)
     EXPECT_EQ(lobby->find(kRoom), nullptr);
     restart();
     EXPECT_EQ(lobby->find(kRoom), nullptr) << "nor in the store";
+}
+
+TEST_F(LobbyTest, OnlyTheConnectionHoldingASeatLeavesItAndALeftSeatsTokenIsToldSo)
+{
+    auto [a, b] = twoSeats();
+    std::string tokenB = b->token();
+    // The same player in a second tab: the first tab's connection no longer holds the seat.
+    FakePeer& live = connect();
+    say(live, R"({"t":"resume","token":")" + tokenB + R"("})");
+    a->take();
+    live.take();
+    for (FakePeer* stale : {b, &connect()}) {
+        say(*stale, R"({"t":"leave"})");
+        EXPECT_EQ(stale->last(), kRefusedBad);
+        stale->seat = 2;  // even a connection that believes it holds the seat
+        say(*stale, R"({"t":"leave"})");
+        EXPECT_EQ(stale->last(), kRefusedBad);
+    }
+    EXPECT_FALSE(room().seats[1].left);
+    EXPECT_TRUE(a->take().empty()) << "the friend hears of no change";
+    EXPECT_EQ(live.seat, 2);
+    dice = {3};
+    roll(*a, 1, 1);
+    EXPECT_EQ(live.last(), R"({"t":"rolled","game":1,"n":1,"die":3})");
+
+    say(live, R"({"t":"leave"})");
+    EXPECT_TRUE(room().seats[1].left);
+    FakePeer& again = connect();
+    say(again, R"({"t":"resume","token":")" + tokenB + R"("})");
+    EXPECT_EQ(again.last(), R"({"t":"error","code":"left"})");
+    EXPECT_EQ(again.seat, 0);
+}
+
+TEST_F(LobbyTest, NoNewGameStartsAfterAPlayerLeft)
+{
+    auto [a, b] = twoSeats();
+    for (int n = 0; room().winner() == 0; ++n) {
+        dice = {6};
+        roll(*(n % 2 == 0 ? a : b), 1, n + 1);
+        ASSERT_LT(n, 40);
+    }
+    say(*b, R"({"t":"leave"})");
+    say(*a, R"({"t":"new","game":1})");
+    EXPECT_EQ(a->last(), kRefusedTurn) << "a board nobody could play on";
+    EXPECT_EQ(room().game, 1);
+}
+
+TEST_F(LobbyTest, APingIsAnsweredInAndOutsideARoomAndChangesNothing)
+{
+    FakePeer& outside = connect();
+    say(outside, R"({"t":"ping"})");
+    EXPECT_EQ(outside.last(), R"({"t":"pong"})");
+    EXPECT_EQ(lobby->size(), 0u);
+    auto [a, b] = twoSeats();
+    b->take();
+    say(*a, R"({"t":"ping","extra":1})");
+    EXPECT_EQ(a->last(), R"({"t":"pong"})");
+    EXPECT_TRUE(b->take().empty()) << "the friend hears nothing of it";
+    EXPECT_TRUE(room().dice().empty());
+}
+
+TEST_F(LobbyTest, ANameOfBlanksIsRefusedLikeAnEmptyOne)
+{
+    FakePeer& a = connect();
+    for (const char* wish : {R"({"t":"create","name":"   "})", R"({"t":"create","name":" \t\u00a0 "})"}) {
+        say(a, wish);
+        EXPECT_EQ(a.last(), kRefusedBad) << wish;
+    }
+    EXPECT_EQ(lobby->size(), 0u);
+    say(a, R"({"t":"create","name":"Anna"})");
+    FakePeer& b = connect();
+    say(b, R"({"t":"join","name":"  "})");
+    EXPECT_EQ(b.last(), kRefusedBad);
+    EXPECT_FALSE(room().seats[1].taken);
 }
 
 TEST_F(LobbyTest, AnInviterWhoStopsWaitingEndsTheRoomBeforeAFriendJoins)

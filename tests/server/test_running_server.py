@@ -177,6 +177,37 @@ class RunningServer(unittest.TestCase):
         a.send({"t": "roll", "game": 1, "n": 1})
         self.assertEqual(a.recv_until("rolled")["n"], 1, "the page that answered is still there")
 
+    def test_a_page_that_reads_nothing_is_closed_once_its_queue_is_full_and_its_friend_told(self):
+        room = new_room(self.port)
+        # Long names make every state long; the small window fills the socket's buffers soon.
+        silent = WsClient(self.port, room, receive_buffer=4096)
+        silent.recv_until("hello")
+        silent.send({"t": "create", "name": "\u00c4" * 64})
+        silent.recv_until("state")
+        friend = WsClient(self.port, room)
+        friend.recv_until("hello")
+        friend.send({"t": "join", "name": "\u00d6" * 64})
+        token = friend.recv_until("seat")["token"]
+        friend.close()
+        # The silent page reads nothing from here on, but speaks, so that the ping sweep hears
+        # it; its friend comes and goes, and each time the silent page is told.
+        spoke = 0
+        present = True
+        for _ in range(20000):
+            if time.time() - spoke > 0.3:
+                silent.send({"t": "ping"})
+                spoke = time.time()
+            page = WsClient(self.port, room)
+            page.send({"t": "resume", "token": token})
+            present = page.recv_until("state")["present"][0]
+            page.close()
+            if not present:
+                break
+        self.assertFalse(present, "the page that reads nothing still holds its seat")
+        with self.assertRaises((Closed, OSError)):
+            while True:
+                silent.recv(time.time() + 5)
+
     def test_a_killed_server_resumes_every_room_with_every_roll_it_told(self):
         room, a, b, token_a, token_b = seated_pair(self.port)
         told = []

@@ -30,9 +30,16 @@ class Refused(Exception):
 
 class WsClient:
     def __init__(self, port, room, origin="own", host="127.0.0.1", source=None, timeout=5,
-                 headers=None, path=None):
-        self.sock = socket.create_connection((host, port), timeout=timeout,
-                                             source_address=(source, 0) if source else None)
+                 headers=None, path=None, receive_buffer=None):
+        if receive_buffer:
+            # Set before the connection opens, so that the window it offers stays small.
+            self.sock = socket.socket()
+            self.sock.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, receive_buffer)
+            self.sock.settimeout(timeout)
+            self.sock.connect((host, port))
+        else:
+            self.sock = socket.create_connection((host, port), timeout=timeout,
+                                                 source_address=(source, 0) if source else None)
         self.buffer = b""
         key = base64.b64encode(os.urandom(16)).decode()
         host_header = f"{host}:{port}"

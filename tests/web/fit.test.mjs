@@ -303,13 +303,10 @@ test('the narration tells the seeded game with the names, without loading lines 
   await keyboardGame(page);
   assert.deepEqual(await page.getByRole('status').locator('p').allTextContents(), [
     'Das Spiel beginnt: Anna gegen Bert. Anna ist am Zug.',
-    'Anna würfelt eine 4 und zieht auf Feld 4. Blaues Feld: Anna darf vor.',
-    'Anna steht jetzt auf Feld 6. Bert ist am Zug.',
+    'Anna würfelt eine 4 und zieht auf Feld 4. Blaues Feld: Anna darf vor. Anna steht jetzt auf Feld 6. Bert ist am Zug.',
     'Bert würfelt eine 3 und zieht auf Feld 3. Anna ist am Zug.',
-    'Anna würfelt eine 3 und zieht auf Feld 9. Blaues Feld: Anna darf vor.',
-    'Anna steht jetzt auf Feld 11. Bert ist am Zug.',
-    'Bert würfelt eine 4 und zieht auf Feld 7. Rotes Feld: Bert muss zurück.',
-    'Bert steht jetzt auf Feld 5. Anna ist am Zug.',
+    'Anna würfelt eine 3 und zieht auf Feld 9. Blaues Feld: Anna darf vor. Anna steht jetzt auf Feld 11. Bert ist am Zug.',
+    'Bert würfelt eine 4 und zieht auf Feld 7. Rotes Feld: Bert muss zurück. Bert steht jetzt auf Feld 5. Anna ist am Zug.',
     'Anna würfelt eine 3 und zieht auf Feld 14. Bert ist am Zug.',
     'Bert würfelt eine 3 und zieht auf Feld 8. Anna ist am Zug.',
     'Anna würfelt eine 5 und zieht ins Ziel. Anna hat gewonnen!',

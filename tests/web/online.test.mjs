@@ -6,7 +6,7 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
 import { mkdtempSync, rmSync } from 'node:fs';
-import { createServer } from 'node:net';
+import { createServer, connect } from 'node:net';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import {
@@ -83,6 +83,8 @@ async function device() {
 }
 
 const statusOf = (page) => page.locator('#online-status').textContent();
+const boardName = (page) => page.locator('#board canvas').getAttribute('aria-label');
+const lastParagraph = async (page) => (await page.locator('#narration p').allTextContents()).at(-1);
 const roomOf = (page) => page.evaluate(() => window.mox.online && window.mox.online());
 
 // The inviter opens a room and the friend joins it through the link: both boards show.
@@ -140,7 +142,7 @@ test('two devices play a whole game through the server: the invitation, turns, t
   // The server makes names as the launcher does: "Ł" is not in Windows-1252.
   const names = ['Anna', 'Łukasz'];
   const shown = ['Anna', '?ukasz'];
-  await openRoom(anna, lukasz, names);
+  const address = await openRoom(anna, lukasz, names);
   for (const { page } of [anna, lukasz]) {
     const written = Buffer.from(await page.evaluate(() => Array.from(window.mox.module.FS.readFile('/mox/data/player.dat'))));
     assert.deepEqual(written, nativePlayerFile(names));
@@ -149,7 +151,7 @@ test('two devices play a whole game through the server: the invitation, turns, t
 
   // Player 1 opens: the friend's click is refused on the page itself, with a hint.
   await clickBoard(lukasz.page, DIE_BUTTON.x + 40, DIE_BUTTON.y + 40);
-  await lukasz.page.waitForFunction(() => /Dein Freund ist am Zug/.test(document.getElementById('online-status').textContent));
+  await lukasz.page.waitForFunction(() => /^Anna ist am Zug/.test(document.getElementById('online-status').textContent));
   await lukasz.page.waitForTimeout(500);
   assert.equal(rollsSent(lukasz), 0, 'no wish to roll out of turn');
   assert.equal((await roomOf(anna.page)).dice.length, 0);
@@ -167,6 +169,14 @@ test('two devices play a whole game through the server: the invitation, turns, t
     dice = await roll([anna, lukasz], onTurn);
   }
   assert.ok(await won(lukasz.page), 'the winner on both devices');
+  // After a win nobody is told it is their turn, on the board's name, the narration or the
+  // status line.
+  for (const { page } of [anna, lukasz]) {
+    assert.match(await page.locator('#board canvas').getAttribute('aria-label'), / hat gewonnen$/);
+    assert.match(await lastParagraph(page), / hat gewonnen!$/);
+    assert.match(await statusOf(page), /gewonnen/);
+    assert.doesNotMatch(await statusOf(page), /am Zug/);
+  }
   const transcript = await lines(anna.page);
   assert.deepEqual(await lines(lukasz.page), transcript, 'the same transcript on both devices');
   assert.equal(transcript.filter((l) => l === 'wuerfeln...').length, dice.length);
@@ -182,11 +192,35 @@ test('two devices play a whole game through the server: the invitation, turns, t
   }
   await roll([anna, lukasz], anna);
 
-  // Escape leaves the room; the other device says so.
+  // Escape asks first, and only then leaves the room; the other device says so by name and
+  // offers a new invitation instead of a board nobody can play on.
   await lukasz.page.locator('#board canvas').press('Escape');
+  const ask = lukasz.page.getByRole('dialog', { name: 'Spiel verlassen? Dein Freund kann dann nicht weiterspielen.' });
+  await ask.getByRole('button', { name: 'Weiterspielen' }).click();
+  assert.equal(await lukasz.page.evaluate(() => window.mox.running), true, 'staying keeps the game');
+  assert.ok(!lukasz.sent.some((m) => m.t === 'leave'));
+  await lukasz.page.locator('#board canvas').press('Escape');
+  await ask.getByRole('button', { name: 'Spiel verlassen' }).click();
   await lukasz.page.getByRole('button', { name: 'Spiel starten' }).waitFor();
   assert.ok(lukasz.sent.some((m) => m.t === 'leave'));
-  await anna.page.waitForFunction(() => /Dein Freund hat das Spiel verlassen/.test(document.getElementById('online-status').textContent));
+  await anna.page.waitForFunction(() => /^\?ukasz hat das Spiel verlassen/.test(document.getElementById('online-status').textContent));
+  const before = rollsSent(anna);
+  await clickBoard(anna.page, DIE_BUTTON.x + 40, DIE_BUTTON.y + 40);
+  await anna.page.waitForTimeout(300);
+  assert.equal(rollsSent(anna), before, 'no wish into a room nobody can play on');
+  // The link opened again by the player who left tells them so, not that the room is full;
+  // and so it does once the room is gone.
+  const toldLeft = () => /^Du hast dieses Spiel verlassen/.test(document.getElementById('online-status').textContent);
+  await lukasz.page.goto(address);
+  await lukasz.page.waitForFunction(toldLeft);
+  await anna.page.getByRole('button', { name: 'Neu einladen' }).click();
+  await anna.page.waitForFunction((old) => {
+    const link = document.getElementById('invitation-link');
+    return link.offsetParent !== null && /#room=[0-9a-f]{32}$/.test(link.value) && !link.value.includes(old);
+  }, /#room=([0-9a-f]{32})/.exec(address)[1]);
+  await lukasz.page.goto(site());
+  await lukasz.page.goto(address);
+  await lukasz.page.waitForFunction(toldLeft);
   await anna.context.close();
   await lukasz.context.close();
 });
@@ -266,6 +300,148 @@ test('a third device is told the room is full and never rolls; a second window o
   assert.equal(await second.evaluate(() => window.mox.online().connected), true);
   assert.equal(await bert.page.evaluate(() => window.mox.online().connected), false);
   for (const d of [anna, bert, third]) await d.context.close();
+});
+
+// Between a device and the server: passes bytes both ways until freeze(), after which the
+// connections it has stay open but carry nothing, as after a phone's change of network; new
+// connections pass again.
+async function relay() {
+  const target = port;
+  const frozen = new Set();
+  const open = new Set();
+  const server = createServer((client) => {
+    const upstream = connect(target, '127.0.0.1');
+    const pair = { client, upstream };
+    open.add(pair);
+    client.on('data', (data) => { if (!frozen.has(pair)) upstream.write(data); });
+    upstream.on('data', (data) => { if (!frozen.has(pair)) client.write(data); });
+    const end = () => { client.destroy(); upstream.destroy(); open.delete(pair); };
+    client.on('close', end);
+    upstream.on('close', end);
+    client.on('error', end);
+    upstream.on('error', end);
+  });
+  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  return {
+    url: `http://127.0.0.1:${server.address().port}/`,
+    freeze() { for (const pair of open) frozen.add(pair); },
+    close() {
+      for (const { client, upstream } of open) { client.destroy(); upstream.destroy(); }
+      return new Promise((resolve) => server.close(resolve));
+    },
+  };
+}
+
+// Both devices' words on whose turn it is: the board's name and the narration's last sentence.
+async function turnWords(page) {
+  const name = (await boardName(page)).replace(/^Spielbrett: /, '');
+  const sentence = /([^.!]*(?:ist am Zug|hat gewonnen))[.!]$/.exec(await lastParagraph(page));
+  return { name, sentence: sentence && sentence[1].trim() };
+}
+
+test('a reload mid-game leaves both devices telling the same turn, by name, board and narration', async () => {
+  const anna = await device();
+  const bert = await device();
+  await openRoom(anna, bert, ['Anna', 'Bert']);
+  await roll([anna, bert], anna);
+  await roll([anna, bert], bert);
+  await roll([anna, bert], anna);
+  for (const reloaded of [bert, anna]) {
+    await reloaded.page.reload();
+    await reloaded.page.waitForFunction(() => window.mox.online() && window.mox.online().connected && window.mox.frames > 0 &&
+                                              window.MoxNarration.state().dice.length === 3);
+    await reloaded.page.waitForTimeout(200);
+    for (const { page } of [anna, bert]) {
+      assert.deepEqual(await turnWords(page), { name: 'Bert ist am Zug', sentence: 'Bert ist am Zug' });
+    }
+    assert.doesNotMatch((await reloaded.page.locator('#narration').textContent()), /Das Spiel beginnt/);
+    assert.match(await statusOf(bert.page), /Du bist am Zug/);
+    assert.match(await statusOf(anna.page), /Bert ist am Zug/);
+  }
+  await anna.context.close();
+  await bert.context.close();
+});
+
+test('a connection that stops passing data without closing is found and renewed, and the roll wished meanwhile arrives on both devices', async () => {
+  const between = await relay();
+  try {
+    await strandedRoll(between);
+  } finally {
+    await between.close();
+  }
+});
+
+async function strandedRoll(between) {
+  const anna = await device();
+  const bert = await device();
+  await anna.page.goto(site());
+  await anna.page.getByLabel('Name - Spieler 1:').fill('Anna');
+  await anna.page.getByRole('button', { name: 'Online spielen' }).click();
+  await anna.page.waitForFunction(() => /#room=[0-9a-f]{32}$/.test(document.getElementById('invitation-link').value));
+  const address = await anna.page.getByLabel('Einladungslink').inputValue();
+  await bert.page.goto(between.url + new URL(address).hash);
+  await bert.page.waitForFunction(() => document.getElementById('IDC_PLAYER1_NAME').value === 'Anna');
+  await bert.page.getByLabel('Name - Spieler 2:').fill('Bert');
+  await bert.page.getByRole('button', { name: 'Spiel starten' }).click();
+  for (const { page } of [anna, bert]) await page.waitForFunction(() => window.mox.frames > 0 && window.MoxNarration.state().names[1] === 'Bert');
+  await roll([anna, bert], anna);
+
+  between.freeze();
+  const frozenAt = Date.now();
+  await clickBoard(bert.page, DIE_BUTTON.x + 40, DIE_BUTTON.y + 40);
+  // The tap shows at once (the game's next pass) that the wish is on its way.
+  await bert.page.waitForFunction(() => /Würfel wird geworfen/.test(document.getElementById('online-status').textContent) &&
+                                        document.querySelector('.die-pressed:not([hidden])'), null, { timeout: 1000 });
+  for (const { page } of [anna, bert]) {
+    await page.waitForFunction(() => window.mox.online().dice.length === 2, null, { timeout: 15000 });
+  }
+  const recovered = Date.now() - frozenAt;
+  assert.ok(recovered < 15000, `recovered in ${recovered} ms`);
+  await bert.page.waitForFunction(() => window.MoxNarration.state().dice.length === 2, null, { timeout: ROLL_AND_EFFECTS_MS * 2 });
+  assert.equal(await bert.page.locator('.die-pressed').isVisible(), false);
+  await anna.context.close();
+  await bert.context.close();
+  return recovered;
+}
+
+test('a stale tab that leaves keeps the live tab its seat; a seat link opened in a fresh browser takes the seat', async () => {
+  const anna = await device();
+  const bert = await device();
+  const address = await openRoom(anna, bert, ['Anna', 'Bert']);
+  const live = await bert.context.newPage();
+  await live.goto(address);
+  await live.waitForFunction(() => window.mox.online() && window.mox.online().seat === 2 && window.mox.online().connected);
+  await bert.page.waitForFunction(() => /anderen Fenster/.test(document.getElementById('online-status').textContent));
+  // The stale tab goes back to the names without being asked: the seat is not its own.
+  await bert.page.getByRole('button', { name: 'Zurück zu den Namen' }).click();
+  await bert.page.getByRole('button', { name: 'Spiel starten' }).waitFor();
+  await bert.page.close();
+  await live.reload();
+  await live.waitForFunction(() => window.mox.online() && window.mox.online().seat === 2 && window.mox.online().connected &&
+                                    window.mox.frames > 0);
+  await anna.page.waitForFunction(() => /Du bist am Zug/.test(document.getElementById('online-status').textContent));
+  await roll([anna, { page: live }], anna);
+
+  // Bert's own link to his seat, opened in another browser.
+  const seatLink = await live.locator('#seat-link-field').inputValue();
+  assert.match(seatLink, /#room=[0-9a-f]{32}&seat=[0-9a-f]{32,}$/);
+  assert.notEqual(await anna.page.locator('#seat-link-field').inputValue(), seatLink);
+  const elsewhere = await device();
+  await elsewhere.page.goto(seatLink);
+  await elsewhere.page.waitForFunction(() => window.mox.online() && window.mox.online().seat === 2 && window.mox.online().connected);
+  assert.doesNotMatch(elsewhere.page.url(), /seat=/, 'the token leaves the address');
+  await live.waitForFunction(() => /anderen Fenster/.test(document.getElementById('online-status').textContent));
+  await elsewhere.page.waitForFunction(() => window.MoxNarration.state().dice.length === 1);
+  await roll([anna, elsewhere], elsewhere);
+  // A turn that comes while the tab is in the background shows in its title.
+  await anna.page.evaluate(() => {
+    Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => 'hidden' });
+    document.dispatchEvent(new Event('visibilitychange'));
+  });
+  await roll([anna, elsewhere], anna);
+  await roll([anna, elsewhere], elsewhere);
+  assert.equal(await anna.page.title(), 'Du bist am Zug – MOX ~ Das Tolomax');
+  for (const d of [anna, bert, elsewhere]) await d.context.close();
 });
 
 test('without the server, Online spielen says that online play needs it, and the game at one screen still starts', async () => {

@@ -15,13 +15,14 @@ import {
 const REFERENCE = process.env.MOX_WEB_REFERENCE;  // the native web_reference tool
 const SITE_FOLDER = process.env.MOX_SITE_FOLDER;
 
-test('the dialog: Spiel starten enabled exactly while both names hold a character, Enter without both starts nothing, the about box', async () => {
+test('the dialog: Spiel starten enabled exactly while both names hold more than blanks, Enter without both starts nothing, the about box', async () => {
   const { context, page } = await openPage();
   await page.goto(SITE);
   await assert.doesNotReject(page.getByRole('heading', { name: 'MOX ~ Das Tolomax' }).waitFor());
   const start = page.getByRole('button', { name: 'Spiel starten' });
   for (const [first, second, enabled] of [
-    ['', '', false], ['A', '', false], ['', 'B', false], [' ', 'B', true], ['A', 'B', true], ['A', '', false],
+    ['', '', false], ['A', '', false], ['', 'B', false], [' ', 'B', false], ['A', '\u00a0 ', false], [' A', 'B', true],
+    ['A', '', false],
   ]) {
     await page.getByLabel('Name - Spieler 1:').fill(first);
     await page.getByLabel('Name - Spieler 2:').fill(second);
@@ -45,7 +46,7 @@ test('the dialog: Spiel starten enabled exactly while both names hold a characte
 test('data/player.dat holds the bytes the native launcher writes for the same names', async () => {
   const { context, page } = await openPage();
   await page.goto(SITE);
-  for (const names of [['Jürgen', 'Ärger Öl Übel ß'], ['€uro – „gut“', 'Łukasz'], ['日本', '😀 Zoë'], ['  ', 'x']]) {
+  for (const names of [['Jürgen', 'Ärger Öl Übel ß'], ['€uro – „gut“', 'Łukasz'], ['日本', '😀 Zoë'], ['  x ', 'x']]) {
     await startGame(page, ...names);
     const written = Buffer.from(await page.evaluate(() => Array.from(window.mox.module.FS.readFile('/mox/data/player.dat'))));
     const folder = mkdtempSync(path.join(tmpdir(), 'mox-web-'));

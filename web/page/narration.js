@@ -1,121 +1,174 @@
-// The game told in plain German for people beside the board: who rolled what, where the
-// piece landed, a red or blue field and where it led, who won. Read from the game's console
-// lines, whose words the game keeps as on the desktop; loading lines and coordinates are left
-// out. The sentences of one moment form one paragraph of the live region, and the board's
-// accessible name says whose turn it is.
+// The game told in plain German for people beside the board, from the game's own events
+// (Module.onGameEvent, game/game_events.h), never from its console lines: who rolled what,
+// where the piece landed, a red or blue field and where it led, who won. The sentences of one
+// moment form one paragraph of the live region, and the board's accessible name says whose
+// turn it is. What the events make of the game (names, dice, fields, whose turn, the winner)
+// is handed to the page's other scripts as the document's moxgamestate event.
 'use strict';
 
 (function () {
   const region = document.getElementById('narration');
-  const LAST_FIELD = 18;  // the goal: a move past field 17 ends there
+  const GOAL = 18;  // the goal's field: a landing past field 17 ends there
 
-  let names = ['', ''];
-  let fields = [0, 0];
-  let rolls = 0;
-  let roller = 1;
-  let moved = false;  // a red or blue field moved the roller's piece this turn
-  let winner = 0;
+  let game = fresh(['', '']);
+  let started = 0;        // games begun in this module
+  let resuming = false;   // the next start is a kept game placed anew: its state tells it
   let pending = [];
+  let turnEnds = false;   // a move was told: whose turn follows once its moment is over
+  let moved = false;      // a red or blue field moved the roller's piece this turn
+  let settling = false;
+  // A start told at the end of its moment: a start followed at once by a state is the game
+  // being placed anew (a catch-up), which the state tells.
+  let start = null;
 
-  const nameOf = (player) => names[player - 1].trim() || 'Spieler ' + player;
-  const other = (player) => 3 - player;
+  function fresh(names) {
+    return { names: names.slice(), dice: [], fields: [0, 0], winner: 0, rolling: 0, ended: false };
+  }
+
+  const toRoll = () => (game.dice.length % 2 === 0 ? 1 : 2);
+  const nameOf = (player) => String(game.names[player - 1] || '').trim() || 'Spieler ' + player;
+  const fieldWords = (field) => (field >= GOAL ? 'im Ziel' : field === 0 ? 'auf dem Startfeld' : 'auf Feld ' + field);
 
   function board() {
     return document.querySelector('#board canvas');
   }
 
   function tell(sentence) {
-    if (pending.length === 0) queueMicrotask(flush);
     pending.push(sentence);
+    settleSoon();
   }
 
-  function flush() {
-    const paragraph = document.createElement('p');
-    paragraph.textContent = pending.join(' ');
-    pending = [];
-    region.appendChild(paragraph);
-    region.scrollTop = region.scrollHeight;
+  function settleSoon() {
+    if (settling) return;
+    settling = true;
+    queueMicrotask(settle);
   }
 
-  function show(state) {
+  // The end of one moment: whose turn follows a told move, the paragraph, the new state.
+  function settle() {
+    settling = false;
+    if (start) pending.unshift(start);
+    start = null;
+    if (turnEnds) {
+      turnEnds = false;
+      game.rolling = 0;
+      const roller = game.dice.length % 2 === 1 ? 1 : 2;
+      if (!game.winner) {
+        if (moved) pending.push(nameOf(roller) + ' steht jetzt ' + fieldWords(game.fields[roller - 1]) + '.');
+        pending.push(nameOf(toRoll()) + ' ist am Zug.');
+      }
+    }
+    if (pending.length > 0) {
+      const paragraph = document.createElement('p');
+      paragraph.textContent = pending.join(' ');
+      pending = [];
+      region.appendChild(paragraph);
+      region.scrollTop = region.scrollHeight;
+    }
+    announce();
+  }
+
+  function state() {
+    return { names: game.names.slice(), dice: game.dice.slice(), fields: game.fields.slice(),
+             toRoll: toRoll(), winner: game.winner, rolling: game.rolling, ended: game.ended };
+  }
+
+  function announce() {
     const canvas = board();
-    if (canvas) canvas.setAttribute('aria-label', 'Spielbrett: ' + state);
+    if (canvas) {
+      const words = game.winner ? nameOf(game.winner) + ' hat gewonnen'
+                  : game.rolling ? nameOf(game.rolling) + ' würfelt'
+                  : nameOf(toRoll()) + ' ist am Zug';
+      canvas.setAttribute('aria-label', 'Spielbrett: ' + words);
+    }
+    document.dispatchEvent(new CustomEvent('moxgamestate', { detail: state() }));
   }
 
-  function announceState() {
-    show(winner ? nameOf(winner) + ' hat gewonnen' : nameOf(rolls % 2 === 0 ? 1 : 2) + ' ist am Zug');
-    document.dispatchEvent(new CustomEvent('moxgamestate', { detail: { winner } }));
-  }
+  const isPlayer = (p) => p === 1 || p === 2;
+  const isField = (f) => Number.isInteger(f) && f >= 0;
+  const isNames = (n) => Array.isArray(n) && n.length === 2 && n.every((s) => typeof s === 'string');
 
-  function reset() {
-    fields = [0, 0];
-    rolls = 0;
-    winner = 0;
-    announceState();
-  }
-
-  const events = [
-    [/^Start$/, () => {
-      reset();
-      tell('Das Spiel beginnt: ' + nameOf(1) + ' gegen ' + nameOf(2) + '.');
-      tell(nameOf(1) + ' ist am Zug.');
-    }],
-    [/^Neues Spiel$/, () => {
-      reset();
-      tell('Neues Spiel. ' + nameOf(1) + ' ist am Zug.');
-    }],
-    [/^wuerfeln\.\.\.$/, () => {
-      roller = rolls % 2 === 0 ? 1 : 2;
-      rolls++;
+  const events = {
+    newGame(e) {
+      if (!isNames(e.names)) return;
+      game = fresh(e.names);
+      moved = turnEnds = false;
+      // A kept game's start is told by the state that places it, right after.
+      if (started++ > 0) start = 'Neues Spiel. ' + nameOf(1) + ' ist am Zug.';
+      else if (!resuming) start = 'Das Spiel beginnt: ' + nameOf(1) + ' gegen ' + nameOf(2) + '. ' + nameOf(1) + ' ist am Zug.';
+      if (start) settleSoon();
+    },
+    state(e) {
+      if (!isNames(e.names) || !Array.isArray(e.dice) || !Array.isArray(e.fields) || !e.fields.every(isField)) return;
+      const first = resuming;
+      resuming = false;
+      start = null;
+      game = fresh(e.names);
+      game.dice = e.dice.slice();
+      game.fields = [Math.min(e.fields[0], GOAL), Math.min(e.fields[1], GOAL)];
+      game.winner = isPlayer(e.winner) ? e.winner : 0;
+      turnEnds = false;
+      if (first) tell('Das Spiel geht weiter: ' + nameOf(1) + ' gegen ' + nameOf(2) + '.');
+      tell(nameOf(1) + ' steht ' + fieldWords(game.fields[0]) + ', ' + nameOf(2) + ' ' + fieldWords(game.fields[1]) + '.');
+      tell(game.winner ? nameOf(game.winner) + ' hat gewonnen.' : nameOf(toRoll()) + ' ist am Zug.');
+    },
+    rolling(e) {
+      if (!isPlayer(e.player)) return;
+      game.rolling = e.player;
       moved = false;
-      show(nameOf(roller) + ' würfelt');
-    }],
-    [/^Es wurde eine (\d) gewuerfelt$/, (die) => {
-      const field = fields[roller - 1] + Number(die);
-      tell(nameOf(roller) + ' würfelt eine ' + die +
-           (field >= LAST_FIELD ? ' und zieht ins Ziel.' : ' und zieht auf Feld ' + field + '.'));
-    }],
-    [/^P([12]) ist auf (rotem|blauem) Feld$/, (player, colour) => {
-      roller = Number(player);
-      moved = true;
-      tell(colour === 'rotem' ? 'Rotes Feld: ' + nameOf(roller) + ' muss zurück.'
-                              : 'Blaues Feld: ' + nameOf(roller) + ' darf vor.');
-    }],
-    [/^Player ([12]) hat gewonnen$/, (player) => {
-      winner = Number(player);
-      tell(nameOf(winner) + ' hat gewonnen!');
-    }],
-    [/^Player ([12]) auf (\d+): -?\d+, -?\d+$/, (player, field) => {
-      roller = Number(player);
-      fields[roller - 1] = Number(field);
-      if (moved && !winner) tell(nameOf(roller) + ' steht jetzt auf Feld ' + field + '.');
-      if (!winner) tell(nameOf(other(roller)) + ' ist am Zug.');
-      announceState();
-    }],
-  ];
+      settleSoon();
+    },
+    roll(e) {
+      if (!isPlayer(e.player) || !Number.isInteger(e.die)) return;
+      game.dice.push(e.die);
+      game.rolling = e.player;
+    },
+    landing(e) {
+      if (!isPlayer(e.player) || !isField(e.field)) return;
+      game.fields[e.player - 1] = Math.min(e.field, GOAL);
+      const die = game.dice[game.dice.length - 1];
+      tell(nameOf(e.player) + ' würfelt eine ' + die +
+           (e.field >= GOAL ? ' und zieht ins Ziel.' : ' und zieht auf Feld ' + e.field + '.'));
+      turnEnds = true;
+    },
+    red(e) { step(e, 'Rotes Feld: ' + nameOf(e.player) + ' muss zurück.'); },
+    blue(e) { step(e, 'Blaues Feld: ' + nameOf(e.player) + ' darf vor.'); },
+    win(e) {
+      if (!isPlayer(e.player)) return;
+      game.winner = e.player;
+      game.fields[e.player - 1] = GOAL;
+      tell(nameOf(e.player) + ' hat gewonnen!');
+    },
+  };
+
+  function step(e, sentence) {
+    if (!isPlayer(e.player) || !isField(e.field)) return;
+    game.fields[e.player - 1] = Math.min(e.field, GOAL);
+    moved = true;
+    turnEnds = true;
+    tell(sentence);
+  }
 
   window.MoxNarration = {
-    // A game starts with these names as the players typed them.
-    begin(first, second) {
-      names = [first, second];
+    // A game module starts; resuming: it will place a kept game (its state event tells it).
+    begin(names, resume) {
+      game = fresh(names);
+      started = 0;
+      resuming = !!resume;
       region.replaceChildren();
-      winner = 0;
     },
-    // One line of the game's console.
-    hear(line) {
-      for (const [pattern, act] of events) {
-        const match = pattern.exec(line);
-        if (match) {
-          act(...match.slice(1));
-          return;
-        }
+    // One event of the game, as game_events_web.cpp hands it over.
+    hear(event) {
+      if (event && typeof event === 'object' && Object.prototype.hasOwnProperty.call(events, event.type)) {
+        events[event.type](event);
       }
     },
     // The game has ended (Escape, the way back, or the winner's "Beenden").
     end() {
       tell('Das Spiel ist beendet.');
-      winner = 0;
-      document.dispatchEvent(new CustomEvent('moxgamestate', { detail: { winner: 0 } }));
+      game.winner = 0;
+      game.ended = true;
     },
+    state,
   };
 })();

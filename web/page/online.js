@@ -1,7 +1,9 @@
 // Playing with a friend on another device: the room on the game's server, the invitation
-// link, the friend's dialog, the WebSocket with its reconnects, and the game fed with the
-// server's rolls (game/die_source_web.cpp). The page never chooses a roll and only sends the
-// wish to roll when its own seat is on turn; the server checks again.
+// link and each player's own link to their seat, the friend's dialog, the WebSocket with its
+// heartbeat and reconnects, and the game fed with the server's rolls
+// (game/die_source_web.cpp). The page never chooses a roll and only sends the wish to roll
+// when its own seat is on turn; the server checks again. Whose turn it is and who won, the
+// status line takes from the game's events (narration.js), as the board shows them.
 'use strict';
 
 (function () {
@@ -16,6 +18,9 @@
   const shareButton = $('invitation-share');
   const leaveButton = $('invitation-leave');
   const statusLine = $('online-status');
+  const board = $('board');
+  const layout = JSON.parse($('board-layout').textContent);
+  const caption = document.title;
 
   const TEXT = {
     needsName: 'Trag zuerst bei „Name - Spieler 1:“ deinen Namen ein.',
@@ -27,9 +32,14 @@
     invited: (who) => `${who} lädt dich zum Spiel ein. Trag bei „Name - Spieler 2:“ deinen Namen ein und ` +
                       'klick auf „Spiel starten“.',
     yourTurn: 'Du bist am Zug.',
-    friendsTurn: 'Dein Freund ist am Zug – warte, bis er gewürfelt hat.',
-    friendAway: 'Dein Freund ist gerade nicht verbunden. Das Spiel geht weiter, sobald er zurück ist.',
-    friendLeft: 'Dein Freund hat das Spiel verlassen.',
+    friendsTurn: (friend) => `${friend} ist am Zug.`,
+    friendHere: (friend) => `${friend} ist verbunden.`,
+    friendAway: (friend) => `${friend} ist gerade nicht verbunden. Das Spiel geht weiter, sobald ${friend} zurück ist.`,
+    friendLeft: (friend) => `${friend} hat das Spiel verlassen. Mit „Neu einladen“ fängst du ein neues Spiel an.`,
+    youWon: 'Du hast gewonnen!',
+    friendWon: (friend) => `${friend} hat gewonnen.`,
+    rolling: 'Würfel wird geworfen …',
+    titleYourTurn: 'Du bist am Zug – ',
     reconnecting: 'Die Verbindung zum Server ist unterbrochen. Verbinde neu …',
     offline: 'Dieses Gerät ist offline. Sobald es wieder online ist, geht das Spiel weiter.',
     full: 'Dieses Spiel ist schon voll: Zwei spielen darin bereits.',
@@ -38,8 +48,11 @@
     busy: 'Der Server ist gerade voll. Bitte später noch einmal versuchen.',
     refused: 'Der Server hat die Nachricht abgelehnt.',
     youLeft: 'Du hast das Online-Spiel verlassen.',
+    left: 'Du hast dieses Spiel verlassen; es geht ohne dich nicht weiter. Mit „Online spielen“ fängst du ein neues an.',
+    askLeave: 'Spiel verlassen? Dein Freund kann dann nicht weiterspielen.',
     elsewhere: 'Dieses Spiel geht in einem anderen Fenster weiter. Hier bleibt es stehen.',
     copied: 'Der Einladungslink ist kopiert.',
+    seatCopied: 'Der Link zum Weiterspielen ist kopiert. Er gehört nur dir: Wer ihn öffnet, spielt an deinem Platz.',
   };
 
   const ROOM_ID = /^[0-9a-f]{32}$/;
@@ -55,12 +68,16 @@
   const CLOSED_ROOM_REMOVED = 4002;
 
   const tokenKey = (id) => 'mox-room-' + id;
+  const leftKey = (id) => 'mox-left-' + id;
 
   let room = null;  // the room this page is in, or null
+  let game = null;  // the game as its events tell it (narration.js): whose turn, who won
+  let reinvite = false;  // "Neu einladen": a fresh room once the dialog is back
 
   // What tests read: the room as this page knows it.
   window.mox.online = () => room && { id: room.id, seat: room.seat, game: room.game, dice: room.dice.slice(),
-                                      connected: !!room.socket && room.socket.readyState === WebSocket.OPEN };
+                                      connected: !!room.socket && room.socket.readyState === WebSocket.OPEN,
+                                      wish: room.wish && { ...room.wish }, done: room.done };
 
   function tell(text) {
     statusLine.textContent = text;
@@ -74,8 +91,13 @@
     return room.dice.length % 2 === 0 ? 1 : 2;
   }
 
-  function linkOf(id) {
-    return new URL('#room=' + id, location.href).href;
+  function friendName() {
+    const name = room.names[other(room.seat) - 1];
+    return (name && name.trim()) || 'Dein Freund';
+  }
+
+  function linkOf(id, token) {
+    return new URL('#room=' + id + (token ? '&seat=' + token : ''), location.href).href;
   }
 
   function socketUrl(id) {
@@ -85,45 +107,60 @@
     return url.href;
   }
 
-  function readToken(id) {
+  function stored(key) {
     try {
-      const token = localStorage.getItem(tokenKey(id));
-      return token && TOKEN.test(token) ? token : null;
+      return localStorage.getItem(key);
     } catch (error) {
       return null;
     }
   }
 
-  function keepToken(id, token) {
+  function store(key, value) {
     try {
-      localStorage.setItem(tokenKey(id), token);
+      if (value === null) localStorage.removeItem(key);
+      else localStorage.setItem(key, value);
     } catch (error) {
       // Without storage the seat lasts as long as the page; a reload cannot rejoin it.
     }
   }
 
-  function forgetToken(id) {
-    try {
-      localStorage.removeItem(tokenKey(id));
-    } catch (error) { /* nothing kept */ }
+  function readToken(id) {
+    const token = stored(tokenKey(id));
+    return token && TOKEN.test(token) ? token : null;
   }
 
   function newRoom(id, ownName) {
     return {
       id, ownName, seat: null, token: readToken(id), game: 0, dice: [], names: [null, null],
-      present: [false, false], left: [false, false], socket: null, attempts: 0, timer: null,
-      done: false, hello: null, joining: false, starting: false, module: null, fed: null, wished: 0, wishedGame: -1,
+      present: [false, false], left: [false, false], socket: null, heartbeat: null, attempts: 0, timer: null,
+      done: false, hello: null, joining: false, starting: false, module: null, fed: null,
+      // The roll this page asked for and whether this connection carried it; a new connection
+      // carries it again until the roll has come.
+      wish: null,
     };
   }
 
-  // Whatever the room says about the friend, or whose turn it is.
+  // The tab's title tells a player in another tab that it is their turn.
+  function showTitle(yourTurn) {
+    document.title = yourTurn && document.visibilityState === 'hidden' ? TEXT.titleYourTurn + caption : caption;
+  }
+
+  // Whatever the room says about the friend, whose turn it is as the board shows it, who won.
   function tellRoom() {
+    showTitle(false);
     if (!room || room.done || room.seat === null) return;
     const friend = other(room.seat) - 1;
-    if (room.left[friend]) tell(TEXT.friendLeft);
-    else if (room.names[1] === null) tell(TEXT.waiting);
-    else if (!room.present[friend]) tell(TEXT.friendAway);
-    else tell(seatOnTurn() === room.seat ? TEXT.yourTurn : TEXT.friendsTurn);
+    if (room.left[friend]) return offerNewInvitation();
+    if (room.names[1] === null) return tell(TEXT.waiting);
+    if (!room.present[friend]) return tell(TEXT.friendAway(friendName()));
+    if (!room.module || !game) return tell(TEXT.friendHere(friendName()));
+    if (game.winner) return tell(game.winner === room.seat ? TEXT.youWon : TEXT.friendWon(friendName()));
+    if (room.wish && room.wish.game === room.game && room.wish.n === room.dice.length + 1) return tell(TEXT.rolling);
+    const yours = game.toRoll === room.seat && !game.rolling;
+    showTitle(yours);
+    // A friend back after being away is named once, before whose turn it is.
+    const back = room.friendBack ? TEXT.friendHere(friendName()) + ' ' : '';
+    tell(back + (yours ? TEXT.yourTurn : game.toRoll === room.seat ? TEXT.rolling : TEXT.friendsTurn(friendName())));
   }
 
   function send(message) {
@@ -144,23 +181,49 @@
     }
     const socket = new WebSocket(socketUrl(room.id));
     room.socket = socket;
+    socket.addEventListener('open', () => {
+      if (room && room.socket === socket) room.heartbeat = window.MoxHeartbeat.watch(socket, () => dropped(socket));
+    });
     socket.addEventListener('message', (event) => {
-      if (room && room.socket === socket) receive(event.data);
+      if (!room || room.socket !== socket) return;
+      if (room.heartbeat) room.heartbeat.heard();
+      receive(event.data);
     });
     socket.addEventListener('close', (event) => {
       if (!room || room.socket !== socket) return;
-      room.socket = null;
+      forgetSocket();
       if (room.done) return;
       // The server's own words (docs/online.md): the seat went on elsewhere, or the room was
       // removed after a day idle. Reconnecting would only take the seat from the other page.
       if (event.code === CLOSED_SEAT_TAKEN_ELSEWHERE) return stayAway(TEXT.elsewhere);
-      if (event.code === CLOSED_ROOM_REMOVED) return leave(TEXT.unknown);
-      tell(navigator.onLine ? TEXT.reconnecting : TEXT.offline);
-      // An invitation opened where the site has no server (a static host) never connects.
-      if (!room.hello && room.attempts === 0) checkServer(room);
-      const wait = RECONNECT_MS[Math.min(room.attempts++, RECONNECT_MS.length - 1)];
-      room.timer = setTimeout(connect, wait * (0.75 + Math.random() / 2));
+      if (event.code === CLOSED_ROOM_REMOVED) return leave(TEXT.unknown, true);
+      retry();
     });
+  }
+
+  function forgetSocket() {
+    if (room.heartbeat) room.heartbeat.stop();
+    room.heartbeat = null;
+    room.socket = null;
+    pressDie(false);
+  }
+
+  function retry() {
+    tell(navigator.onLine ? TEXT.reconnecting : TEXT.offline);
+    // An invitation opened where the site has no server (a static host) never connects.
+    if (!room.hello && room.attempts === 0) checkServer(room);
+    clearTimeout(room.timer);
+    const wait = RECONNECT_MS[Math.min(room.attempts++, RECONNECT_MS.length - 1)];
+    room.timer = setTimeout(connect, wait * (0.75 + Math.random() / 2));
+  }
+
+  // The heartbeat heard nothing: the connection is dead though the browser thinks it open.
+  function dropped(socket) {
+    if (!room || room.socket !== socket) return;
+    forgetSocket();
+    socket.close();
+    room.attempts = 0;
+    retry();
   }
 
   // Drops the connection and connects afresh at once: the server sends the room as it stands.
@@ -168,26 +231,35 @@
     if (!room || room.done) return;
     if (room.socket) {
       const socket = room.socket;
-      room.socket = null;
+      forgetSocket();
       socket.close();
     }
     room.attempts = 0;
     connect();
   }
 
-  function leave(text) {
+  // This page is done with the room. forget: the room or its seat is gone, so the token is
+  // too; a seat left on purpose keeps it, for the server to say so when the link is opened.
+  function leave(text, forget) {
     if (!room) return;
     const gone = room;
     gone.done = true;
     clearTimeout(gone.timer);
-    if (gone.socket) gone.socket.close();
+    if (gone.socket) {
+      const socket = gone.socket;
+      forgetSocket();
+      socket.close();
+    }
     room = null;
-    forgetToken(gone.id);
+    if (forget) store(tokenKey(gone.id), null);
     if (location.hash) history.replaceState(null, '', location.pathname + location.search);
     invitation.hidden = true;
+    seatLink.hidden = true;
+    reinviteButton.hidden = true;
     name1.readOnly = false;
     page.takeStart = null;
     playButton.disabled = false;
+    showTitle(false);
     tell(text);
   }
 
@@ -195,6 +267,9 @@
   function stayAway(text) {
     room.done = true;
     clearTimeout(room.timer);
+    seatLink.hidden = true;
+    pressDie(false);
+    showTitle(false);
     tell(text);
   }
 
@@ -238,16 +313,16 @@
     if (!isPair(message.names, isName)) return;
     room.hello = message;
     room.attempts = 0;
-    // A wish sent on a connection that is gone may never have arrived.
-    room.wished = 0;
+    // A wish sent on a connection that is gone may never have arrived: this one carries it.
+    if (room.wish) room.wish.sent = false;
     if (room.token) {
       send({ t: 'resume', token: room.token });
     } else if (room.ownName !== null) {
       send({ t: 'create', name: room.ownName });
     } else if (message.names[0] === null) {
-      leave(TEXT.unknown);
+      leave(stored(leftKey(room.id)) ? TEXT.left : TEXT.unknown, true);
     } else if (message.full) {
-      leave(TEXT.full);
+      leave(TEXT.full, true);
     } else {
       inviteFriend(message.names[0]);
     }
@@ -268,17 +343,22 @@
     if ((message.seat !== 1 && message.seat !== 2) || typeof message.token !== 'string' || !TOKEN.test(message.token)) return;
     room.seat = message.seat;
     room.token = message.token;
-    keepToken(room.id, message.token);
+    store(tokenKey(room.id), message.token);
+    store(leftKey(room.id), null);
     room.joining = false;
+    seatLinkField.value = linkOf(room.id, message.token);
+    seatLink.hidden = false;
     if (message.seat === 1) showInvitation();
   }
 
   function state(message) {
-    const { game, dice, names, present, left } = message;
-    if (!isGame(game) || !Array.isArray(dice) || dice.length > MOST_ROLLS || !dice.every(isFace) ||
+    const { game: number, dice, names, present, left } = message;
+    if (!isGame(number) || !Array.isArray(dice) || dice.length > MOST_ROLLS || !dice.every(isFace) ||
         !isPair(names, isName) || !isPair(present, (b) => typeof b === 'boolean') ||
         !isPair(left, (b) => typeof b === 'boolean')) return;
-    Object.assign(room, { game, dice: dice.slice(), names, present, left });
+    const friend = room.seat === null ? -1 : other(room.seat) - 1;
+    room.friendBack = friend >= 0 && room.names[friend] !== null && !room.present[friend] && present[friend];
+    Object.assign(room, { game: number, dice: dice.slice(), names, present, left });
     // The names as the room made them, which the game shows and the dialog keeps afterwards.
     if (names[0] !== null) name1.value = names[0];
     if (names[1] !== null) name2.value = names[1];
@@ -289,16 +369,19 @@
     } else if (room.seat === 1) {
       showInvitation();
     }
+    settleWish();
     tellRoom();
   }
 
   function rolled(message) {
-    const { game, n, die } = message;
-    if (!isGame(game) || !Number.isInteger(n) || !isFace(die) || game !== room.game || n <= room.dice.length) return;
+    const { game: number, n, die } = message;
+    if (!isGame(number) || !Number.isInteger(n) || !isFace(die) || number !== room.game || n <= room.dice.length) return;
     // A roll missed on this connection: the room as it stands comes with the next one.
     if (n !== room.dice.length + 1) return reconnect();
     room.dice.push(die);
+    room.friendBack = false;
     feed();
+    settleWish();
     tellRoom();
   }
 
@@ -307,11 +390,14 @@
     room.game = message.game;
     room.dice = [];
     feed();
+    settleWish();
     tellRoom();
   }
 
   function presence(message) {
     if (!isPair(message.present, (b) => typeof b === 'boolean') || !isPair(message.left, (b) => typeof b === 'boolean')) return;
+    const friend = room.seat === null ? -1 : other(room.seat) - 1;
+    room.friendBack = friend >= 0 && !room.present[friend] && message.present[friend];
     room.present = message.present;
     room.left = message.left;
     tellRoom();
@@ -320,14 +406,18 @@
   function refused(message) {
     switch (message.code) {
       case 'full':
-        return leave(TEXT.full);
+        return leave(TEXT.full, true);
+      case 'left':
+        return leave(TEXT.left, false);
       case 'unknown': {
-        // A token the room no longer knows (its seat was left): the friend may join anew. Else
-        // the room is gone (its inviter stopped waiting, or the server dropped it).
+        // A token the room no longer knows: the friend may join anew. Else the room is gone
+        // (its inviter stopped waiting, or the server dropped it).
         const staleToken = room.token !== null;
-        forgetToken(room.id);
+        store(tokenKey(room.id), null);
         room.token = null;
-        if (!staleToken || room.seat !== null || !room.hello || room.hello.names[0] === null) return leave(TEXT.unknown);
+        if (!staleToken || room.seat !== null || !room.hello || room.hello.names[0] === null) {
+          return leave(stored(leftKey(room.id)) ? TEXT.left : TEXT.unknown, true);
+        }
         return hello(room.hello);
       }
       case 'busy':
@@ -337,12 +427,15 @@
         if (room.seat === null && !room.token) return leave(TEXT.busy);
         return tell(TEXT.refused);
       case 'store':
-        room.wished = 0;
+        if (room.wish) room.wish = null;
+        pressDie(false);
         return tell(TEXT.store);
       case 'turn':
       case 'stale':
         // Someone else's roll was quicker, or the game has just been won: nothing to say.
-        return;
+        if (room.wish) room.wish = null;
+        pressDie(false);
+        return tellRoom();
       default:
         return tell(TEXT.refused);
     }
@@ -352,6 +445,12 @@
     linkField.value = linkOf(room.id);
     invitation.hidden = false;
     shareButton.hidden = typeof navigator.share !== 'function';
+  }
+
+  // "Neu einladen" instead of a board nobody can play on.
+  function offerNewInvitation() {
+    reinviteButton.hidden = false;
+    tell(TEXT.friendLeft(friendName()));
   }
 
   // The game module is told what the room did since it last heard: the next rolls to play,
@@ -379,19 +478,27 @@
     joined.starting = true;
     page.runGame(joined.names[0], joined.names[1], {
       // Right before main runs: the game is the room's, and what the room has played so far is
-      // placed at once.
+      // placed at once. Says whether it placed anything.
       prepare(module) {
         joined.module = module;
         module.onOnlineWish = (wish) => wished(joined, wish);
         module._moxOnlineBegin();
         if (joined.dice.length > 0) module.ccall('moxOnlineCatchUp', null, ['string'], [joined.dice.join('')]);
         joined.fed = { game: joined.game, dice: joined.dice.slice() };
+        return joined.dice.length > 0;
       },
-      // Escape, the window's end or "Beenden": this player leaves the room for good.
+      // Escape (asked first), the window's end or "Beenden": this player leaves the room for
+      // good. A page whose seat went on elsewhere only stops; the seat is not its own.
       ended() {
         if (room !== joined) return;
+        pressDie(false);
+        if (joined.done) {
+          room = null;
+          return;
+        }
         send({ t: 'leave' });
-        leave(TEXT.youLeft);
+        store(leftKey(joined.id), '1');
+        leave(TEXT.youLeft, false);
       },
     }).then(() => {
       // Had the game not started (its files failed to load), the next state tries again.
@@ -399,29 +506,148 @@
     });
   }
 
+  // The wish is sent while this connection has not carried it and its roll has not come.
+  function sendWish() {
+    const wish = room.wish;
+    if (!wish || wish.sent || room.seat === null) return;
+    if (send({ t: 'roll', game: wish.game, n: wish.n })) wish.sent = true;
+  }
+
+  // A wish is done once its roll (or a newer game) has come.
+  function settleWish() {
+    const wish = room.wish;
+    if (wish && (wish.game !== room.game || room.dice.length >= wish.n)) {
+      room.wish = null;
+      pressDie(false);
+    }
+    sendWish();
+  }
+
   function wished(joined, wish) {
-    if (room !== joined) return;
+    if (room !== joined || joined.done) return;
     if (wish === 'roll') {
-      const n = joined.dice.length + 1;
-      if (joined.left.some(Boolean)) return tell(TEXT.friendLeft);
-      if (joined.seat !== seatOnTurn()) return tell(TEXT.friendsTurn);
+      const friend = other(joined.seat) - 1;
+      if (joined.left[friend]) return offerNewInvitation();
+      if (joined.seat !== seatOnTurn()) return tell(TEXT.friendsTurn(friendName()));
       // One wish per roll: the server's answer plays it.
-      if (joined.wished === n && joined.game === joined.wishedGame) return;
-      if (send({ t: 'roll', game: joined.game, n })) {
-        joined.wished = n;
-        joined.wishedGame = joined.game;
-      }
+      const n = joined.dice.length + 1;
+      if (joined.wish && joined.wish.game === joined.game && joined.wish.n === n) return;
+      joined.wish = { game: joined.game, n, sent: false };
+      pressDie(true);
+      tell(TEXT.rolling);
+      sendWish();
     } else if (wish === 'new') {
+      if (joined.left.some(Boolean)) return offerNewInvitation();
       send({ t: 'new', game: joined.game });
     }
   }
+
+  // The die button looks pressed from the tap until its roll comes, however slow the link.
+  const pressedDie = document.createElement('div');
+  pressedDie.className = 'die-pressed';
+  pressedDie.hidden = true;
+  Object.assign(pressedDie.style, {
+    position: 'absolute', pointerEvents: 'none', background: 'rgba(0, 0, 0, 0.25)',
+    boxShadow: 'inset 3px 3px 0 rgba(0, 0, 0, 0.6), inset -2px -2px 0 rgba(255, 255, 255, 0.5)',
+    left: (100 * layout.dieButton.x / layout.width) + '%', top: (100 * layout.dieButton.y / layout.height) + '%',
+    width: (100 * layout.dieButton.width / layout.width) + '%', height: (100 * layout.dieButton.height / layout.height) + '%',
+  });
+
+  function pressDie(on) {
+    if (on && !pressedDie.isConnected) board.append(pressedDie);
+    pressedDie.hidden = !on;
+  }
+
+  // Each player's own way back to their seat, in another browser or on another device: the
+  // token rides in the fragment, which no server logs.
+  const seatLink = document.createElement('div');
+  seatLink.id = 'seat-link';
+  seatLink.hidden = true;
+  const seatLinkLabel = document.createElement('label');
+  seatLinkLabel.htmlFor = 'seat-link-field';
+  seatLinkLabel.textContent = 'Link zum Weiterspielen';
+  const seatLinkField = document.createElement('input');
+  seatLinkField.id = 'seat-link-field';
+  seatLinkField.type = 'text';
+  seatLinkField.readOnly = true;
+  const seatLinkCopy = document.createElement('button');
+  seatLinkCopy.type = 'button';
+  seatLinkCopy.textContent = 'Link zum Weiterspielen kopieren';
+  seatLink.append(seatLinkLabel, seatLinkField, seatLinkCopy);
+  const reinviteButton = document.createElement('button');
+  reinviteButton.type = 'button';
+  reinviteButton.id = 'reinvite';
+  reinviteButton.textContent = 'Neu einladen';
+  reinviteButton.hidden = true;
+  invitation.after(seatLink, reinviteButton);
+
+  // Leaving an online game is asked first: the friend cannot go on without this player.
+  const askDialog = document.createElement('dialog');
+  askDialog.id = 'leave-online';
+  askDialog.className = 'window';
+  askDialog.setAttribute('aria-labelledby', 'leave-online-text');
+  askDialog.innerHTML = '<form method="dialog"><p id="leave-online-text"></p>' +
+    '<button type="submit" value="leave">Spiel verlassen</button> <button type="submit" value="stay" autofocus>Weiterspielen</button></form>';
+  askDialog.querySelector('p').textContent = TEXT.askLeave;
+  document.body.append(askDialog);
+  let leaving = false;  // asked and confirmed: the way back goes through
+
+  function playingOnline() {
+    return room && !room.done && room.module && window.mox.running && !leaving;
+  }
+
+  function askToLeave(then) {
+    if (askDialog.open) return;
+    askDialog.returnValue = '';
+    askDialog.addEventListener('close', () => {
+      if (askDialog.returnValue === 'leave') then();
+      else if (document.querySelector('#board canvas')) document.querySelector('#board canvas').focus();
+    }, { once: true });
+    askDialog.showModal();
+  }
+
+  // The game ends the way it always does ("Zurück zu den Namen"), once asked.
+  function endGame() {
+    leaving = true;
+    $('back').click();
+  }
+
+  // Before keyboard.js and the game: a person's Escape and the way back are asked about.
+  window.addEventListener('keydown', (event) => {
+    if (event.key !== 'Escape' || !event.isTrusted || !playingOnline() || askDialog.open) return;
+    if (!$('board').contains(event.target) && !$('panels').contains(event.target) && event.target !== document.body) return;
+    event.preventDefault();
+    event.stopPropagation();
+    askToLeave(endGame);
+  }, true);
+  $('game-actions').addEventListener('click', (event) => {
+    if (event.target.id !== 'back' || !playingOnline()) return;
+    event.stopPropagation();
+    askToLeave(endGame);
+  }, true);
+
+  document.addEventListener('moxgamestate', (event) => {
+    game = event.detail;
+    if (room && room.module) tellRoom();
+  });
+  document.addEventListener('moxdialog', () => {
+    leaving = false;
+    game = null;
+    if (reinvite) {
+      reinvite = false;
+      createRoom();
+    }
+  });
+  document.addEventListener('visibilitychange', () => {
+    if (room && room.module) tellRoom();
+  });
 
   function enter(id, ownName) {
     room = newRoom(id, ownName);
     playButton.disabled = true;
     // The room's game is started by the room: "Spiel starten" only joins as the friend.
     page.takeStart = () => {
-      if (room && room.joining && room.seat === null && name2.value.length > 0) send({ t: 'join', name: name2.value });
+      if (room && room.joining && room.seat === null && name2.value.trim().length > 0) send({ t: 'join', name: name2.value });
       return true;
     };
     if (ownName !== null) name1.readOnly = true;
@@ -444,12 +670,12 @@
     } catch (error) {
       return;  // nothing answers: the reconnects go on
     }
-    if (!id && room === waiting) leave(TEXT.needsServer);
+    if (!id && room === waiting) leave(TEXT.needsServer, true);
   }
 
   async function createRoom() {
     if (room || window.mox.running) return;
-    if (name1.value.length === 0) {
+    if (name1.value.trim().length === 0) {
       tell(TEXT.needsName);
       name1.focus();
       return;
@@ -469,26 +695,46 @@
     enter(id, name1.value);
   }
 
+  // The room of the address; a seat's own link hands its token to this browser first, and
+  // leaves the address without it.
   function roomOfAddress() {
-    const match = /^#room=([0-9a-f]{32})$/.exec(location.hash);
-    return match ? match[1] : null;
+    const match = /^#room=([0-9a-f]{32})(?:&seat=([0-9a-f]{32,128}))?$/.exec(location.hash);
+    if (!match) return null;
+    if (match[2]) {
+      store(tokenKey(match[1]), match[2]);
+      store(leftKey(match[1]), null);
+      history.replaceState(null, '', '#room=' + match[1]);
+    }
+    return match[1];
   }
 
-  playButton.addEventListener('click', createRoom);
-  copyButton.addEventListener('click', async () => {
-    linkField.select();
+  async function copy(field, text) {
+    field.select();
     try {
-      await navigator.clipboard.writeText(linkField.value);
+      await navigator.clipboard.writeText(field.value);
     } catch (error) {
       // Without the clipboard's permission the selected link is still there to copy by hand.
       document.execCommand('copy');
     }
-    tell(TEXT.copied);
-  });
+    tell(text);
+  }
+
+  playButton.addEventListener('click', createRoom);
+  copyButton.addEventListener('click', () => copy(linkField, TEXT.copied));
+  seatLinkCopy.addEventListener('click', () => copy(seatLinkField, TEXT.seatCopied));
   // The inviter gives up waiting: the room is left, and its link stops working.
   leaveButton.addEventListener('click', () => {
     send({ t: 'leave' });
-    leave(TEXT.youLeft);
+    leave(TEXT.youLeft, true);
+  });
+  // The friend has gone for good: this room ends here, and a new one starts from the dialog.
+  reinviteButton.addEventListener('click', () => {
+    if (!room) return;
+    reinvite = true;
+    send({ t: 'leave' });
+    leave(TEXT.youLeft, true);
+    if (window.mox.running) endGame();
+    else document.dispatchEvent(new Event('moxdialog'));
   });
   shareButton.addEventListener('click', () => {
     navigator.share({ title: document.title, url: linkField.value }).catch(() => {});
@@ -498,7 +744,7 @@
   window.addEventListener('offline', () => {
     if (room && room.socket) {
       const socket = room.socket;
-      room.socket = null;
+      forgetSocket();
       socket.close();
       tell(TEXT.offline);
     }

@@ -23,7 +23,7 @@
 
   let next = null;  // the module of the next game, loading while the dialog is shown
   // What online.js uses: the game started with a room's names, the dialog's start taken over.
-  const page = (window.moxPage = { runGame, fail, updateStart, takeStart: null });
+  const page = (window.moxPage = { runGame, fail, updateStart, takeStart: null, leaveGame: null });
 
   function say(line, kind) {
     const row = document.createElement('div');
@@ -32,7 +32,6 @@
     if (kind) row.className = kind;
     transcript.appendChild(row);
     transcript.scrollTop = transcript.scrollHeight;
-    if (!kind) window.MoxNarration.hear(line);
   }
 
   function prepareGame() {
@@ -51,6 +50,8 @@
       noInitialRun: true,
       print: (line) => say(line),
       printErr: (line) => say(line, 'error'),
+      // What the narration, the keyboard, the saved game and the room follow (game_events.h).
+      onGameEvent: (event) => window.MoxNarration.hear(event),
       onFrame: () => {
         if (status.frames++ === 0) {
           status.firstFrameAt = performance.now();
@@ -63,8 +64,9 @@
   }
   status.nextGame = () => next.module;
 
+  // A name of blanks is no name.
   function namesEntered() {
-    return name1.value.length > 0 && name2.value.length > 0;
+    return name1.value.trim().length > 0 && name2.value.trim().length > 0;
   }
 
   function updateStart() {
@@ -108,8 +110,8 @@
   }
 
   // Starts a game with two names; a room (online.js) is told before main runs and when the
-  // game has ended.
-  async function runGame(first, second, room) {
+  // game has ended. dice: a kept game's rolls at one screen (saved_game.js), placed at once.
+  async function runGame(first, second, room, dice) {
     if (status.running) return;
     status.running = true;
     holdNames(true);
@@ -160,7 +162,6 @@
     status.frames = 0;
     status.firstFrameAt = null;
     status.exitCode = null;
-    window.MoxNarration.begin(first, second);
     holdNames(false);
     rules.open = false;
     board.replaceChildren(canvas);
@@ -169,8 +170,16 @@
     moxLoader.tellNotices();
     status.module = module;
     status.room = room || null;
+    status.names = [first, second];
     status.games++;
-    if (room) room.prepare(module);
+    // A game placed where it stood is told from there on, not from its start.
+    let placed = false;
+    if (room) placed = room.prepare(module);
+    else if (dice && dice.length > 0) {
+      module.ccall('moxResume', null, ['string'], [dice.join('')]);
+      placed = true;
+    }
+    window.MoxNarration.begin([first, second], placed);
     module.callMain([]);
   }
 
@@ -186,6 +195,7 @@
       showOnly(launcher);
       updateStart();
       name1.focus();
+      document.dispatchEvent(new Event('moxdialog'));
     });
   }
 
