@@ -20,6 +20,14 @@ export const SEEDED = Date.UTC(2026, 0, 1, 0, 0, 6);
 export async function knownDice(page) {
   await page.addInitScript(() => { crypto.getRandomValues = (array) => array.fill(0); });
 }
+// Opens the site with the known dice: the clock held still at SEEDED until the game has taken
+// it as its seed, then run on for each roll.
+export async function gotoSeeded(page) {
+  await knownDice(page);
+  await page.clock.install({ time: SEEDED - 1000 });
+  await page.clock.pauseAt(SEEDED);
+  await page.goto(SITE);
+}
 export const ROLL_AND_EFFECTS_MS = 4000;  // a roll 1.1 s, a field effect 2.7 s
 // The board's places as the built page holds them, read from game/board_layout.h.
 const layout = JSON.parse(/<script type="application\/json" id="board-layout">(.*?)<\/script>/s

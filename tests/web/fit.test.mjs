@@ -5,8 +5,8 @@
 // Run by run.sh, which serves the site.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { SITE, SEEDED, ROLL_AND_EFFECTS_MS, openPage, openProfile, knownDice, lines, waitForLine, startGame,
-         boardPoint, diceSoFar } from './common.mjs';
+import { SITE, SEEDED, ROLL_AND_EFFECTS_MS, openPage, openProfile, lines, waitForLine, startGame,
+         boardPoint, diceSoFar, gotoSeeded } from './common.mjs';
 
 const layoutOf = (page) => page.evaluate(() => JSON.parse(document.getElementById('board-layout').textContent));
 const rollsSoFar = async (page) => (await lines(page)).filter((l) => l === 'wuerfeln...').length;
@@ -244,10 +244,7 @@ async function keyboardGame(page) {
 
 test('a game by keys alone: Tab to the board and away, Space and Enter roll, the winner\'s buttons, Escape', async () => {
   const { context, page } = await openPage();
-  await knownDice(page);
-  await page.clock.install({ time: SEEDED - 1000 });
-  await page.clock.pauseAt(SEEDED);
-  await page.goto(SITE);
+  await gotoSeeded(page);
   const names = await keyboardGame(page);
   assert.deepEqual(names, ['Spielbrett: Anna ist am Zug', 'Spielbrett: Bert ist am Zug', 'Spielbrett: Anna hat gewonnen']);
   const rolls = await rollsSoFar(page);
@@ -279,10 +276,7 @@ test('a game by keys alone: Tab to the board and away, Space and Enter roll, the
 
 test('the winner\'s Beenden by keys ends the game', async () => {
   const { context, page } = await openPage();
-  await knownDice(page);
-  await page.clock.install({ time: SEEDED - 1000 });
-  await page.clock.pauseAt(SEEDED);
-  await page.goto(SITE);
+  await gotoSeeded(page);
   await keyboardGame(page);
   assert.equal(await focused(page), 'Neues Spiel');
   await page.keyboard.press('Tab');
@@ -296,10 +290,7 @@ test('the winner\'s Beenden by keys ends the game', async () => {
 
 test('the narration tells the seeded game with the names, without loading lines or coordinates', async () => {
   const { context, page } = await openPage();
-  await knownDice(page);
-  await page.clock.install({ time: SEEDED - 1000 });
-  await page.clock.pauseAt(SEEDED);
-  await page.goto(SITE);
+  await gotoSeeded(page);
   await keyboardGame(page);
   assert.deepEqual(await page.getByRole('status').locator('p').allTextContents(), [
     'Das Spiel beginnt: Anna gegen Bert. Anna ist am Zug.',

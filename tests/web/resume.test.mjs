@@ -3,10 +3,8 @@
 // narration says whose turn it is, and the rolls go on. A won game is not offered.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import {
-  SITE, SEEDED, ROLL_AND_EFFECTS_MS, DIE_BUTTON, openPage, lines, startGame, boardPixels, nativeFrame,
-  assertSameFrame, clickBoard, diceSoFar, knownDice,
-} from './common.mjs';
+import { SITE, ROLL_AND_EFFECTS_MS, DIE_BUTTON, openPage, lines, startGame, boardPixels,
+         nativeFrame, assertSameFrame, clickBoard, diceSoFar, gotoSeeded } from './common.mjs';
 
 const NAMES = ['Anna', 'Bert'];
 const reports = async (page) => (await lines(page)).filter((l) => / auf \d+: /.test(l)).length;
@@ -74,10 +72,7 @@ test('three rolls, then a reload, Back and Forward, and the way back: Spiel fort
 
 test('a won game is not offered again, and a game of blank names does not start', async () => {
   const { context, page } = await openPage();
-  await knownDice(page);
-  await page.clock.install({ time: SEEDED - 1000 });
-  await page.clock.pauseAt(SEEDED);
-  await page.goto(SITE);
+  await gotoSeeded(page);
   await startGame(page, ...NAMES);
   for (let i = 0; i < 40 && !(await lines(page)).some((l) => / hat gewonnen$/.test(l)); i++) {
     await clickBoard(page, DIE_BUTTON.x + 40, DIE_BUTTON.y + 40);

@@ -7,10 +7,9 @@ import { execFileSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
-import {
-  SITE, SEEDED, ROLL_AND_EFFECTS_MS, DIE_BUTTON, NEW_GAME, openPage, knownDice, lines, waitForLine, startGame,
-  boardPixels, nativeFrame, assertSameFrame, diceSoFar, boardPoint, clickBoard,
-} from './common.mjs';
+import { SITE, SEEDED, ROLL_AND_EFFECTS_MS, DIE_BUTTON, NEW_GAME, openPage, lines, waitForLine,
+         startGame, boardPixels, nativeFrame, assertSameFrame, diceSoFar, boardPoint, clickBoard,
+         gotoSeeded } from './common.mjs';
 
 const REFERENCE = process.env.MOX_WEB_REFERENCE;  // the native web_reference tool
 const SITE_FOLDER = process.env.MOX_SITE_FOLDER;
@@ -85,11 +84,7 @@ test('a player file that cannot be written is reported over the dialog and start
 
 test('a whole game: each frame equals the native one, red and blue fields, the winner and Neues Spiel', async () => {
   const { context, page } = await openPage();
-  // Held still until the game has taken the time as its seed; then run on for each roll.
-  await knownDice(page);
-  await page.clock.install({ time: SEEDED - 1000 });
-  await page.clock.pauseAt(SEEDED);
-  await page.goto(SITE);
+  await gotoSeeded(page);
   // The winner (player 1) has a name too long for the plate even closed up: its letters are
   // drawn shrunk from the sheet's pixels, which the page reads back from a canvas.
   const names = ['Maximiliane Charlotte Friederike Schwarzenberg', 'Friedrich Wilhelm'];
