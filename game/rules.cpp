@@ -29,8 +29,8 @@ Position positionOf(const Board& board, const Game& game)
 
 Turn applyDie(const Board& board, const Game& game, int32_t die)
 {
-    Turn turn{game, {}};
     Position at = positionOf(board, game);
+    Turn turn{game, {}, at};
     if (at.winner != 0 || !isFace(die) || board.track.empty())
         return turn;
     int32_t player = at.toRoll();
@@ -44,5 +44,6 @@ Turn applyDie(const Board& board, const Game& game, int32_t die)
                                player, step.to});
     if (plan.wins)
         turn.events.push_back({GameEvent::Kind::Win, player, kGoalIndex});
+    advance(turn.after, plan, player);
     return turn;
 }

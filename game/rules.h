@@ -56,6 +56,7 @@ inline bool operator==(const GameEvent& a, const GameEvent& b)
 struct Turn {
     Game game;                      // the game with the die added
     std::vector<GameEvent> events;  // empty when the die was not played
+    Position after;                 // positionOf the board and game, without playing it again
 };
 
 Position positionOf(const Board& board, const Game& game);

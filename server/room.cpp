@@ -52,7 +52,7 @@ void Room::addDie(const Board& board, int32_t die)
     if (turn.events.empty())
         return;
     dice_ = std::move(turn.game.dice);
-    at_ = positionOf(board, currentGame());
+    at_ = turn.after;
 }
 
 void Room::startGame(int32_t number)
