@@ -84,6 +84,9 @@ private:
     void refuse(Peer& peer, Refusal why);
     // A failed store write changed nothing; both seats and the asking page hear of it.
     void storeFailed(Peer& peer, Entry* e);
+    // Counts failed wishes; one line on stderr at most once a second says why and how many,
+    // however many fail.
+    void reportStoreFailure(size_t wishes);
 
     // The rolls of the open transaction: each room as it was before them, and what is told
     // once they are stored.
@@ -110,4 +113,6 @@ private:
     Metrics* metrics_ = nullptr;
     std::chrono::steady_clock::time_point asked_;  // of the wish being handled
     bool answerLater_ = false;                     // it waits for the commit
+    size_t failedWishes_ = 0;                      // since the last line on stderr
+    std::chrono::steady_clock::time_point lastFailureLine_;
 };

@@ -4,6 +4,7 @@ browser never would (oversized, binary, malformed frames) and reads frames one a
 import base64
 import json
 import os
+import re
 import socket
 import struct
 import subprocess
@@ -185,7 +186,7 @@ class Server:
         if not line.startswith("mox-server: http://"):
             self.process.kill()
             raise AssertionError(f"server did not start: {line!r} {self.process.stderr.read()}")
-        self.port = int(line.split(":")[3].split("/")[0])
+        self.port = int(re.match(r"mox-server: http://(?:\[[^]]*\]|[^:/]*):(\d+)/", line).group(1))
         self.first_line = line
         return self
 
