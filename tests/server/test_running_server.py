@@ -36,13 +36,15 @@ def seated_pair(port, room=None, source=None):
     return room, a, b, token_a, token_b
 
 
-def room_state(port, room, token, source=None):
-    """The room as a fresh page that resumes the seat sees it."""
+def room_state(port, room, token, source=None, with_token=False):
+    """The room as a fresh page that resumes the seat sees it; with_token, also the seat's
+    fresh token (the one used no longer works)."""
     page = WsClient(port, room, source=source)
     page.send({"t": "resume", "token": token})
+    fresh = page.recv_until("seat")["token"]
     state = page.recv_until("state")
     page.close()
-    return state
+    return (state, fresh) if with_token else state
 
 
 # The server's default limit of connections one address may hold at once.
@@ -199,6 +201,7 @@ class RunningServer(unittest.TestCase):
                 spoke = time.time()
             page = WsClient(self.port, room)
             page.send({"t": "resume", "token": token})
+            token = page.recv_until("seat")["token"]
             present = page.recv_until("state")["present"][0]
             page.close()
             if not present:
@@ -252,7 +255,7 @@ class FullDisk(unittest.TestCase):
         self.addCleanup(server.stop)
         room, a, b, token_a, token_b = seated_pair(server.port)
         filler = os.path.join(disk, "filler")
-        with open(filler, "wb") as f:
+        with open(filler, "wb", buffering=0) as f:
             try:
                 while True:
                     f.write(b"\0" * 65536)
