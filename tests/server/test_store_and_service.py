@@ -360,6 +360,46 @@ class Store(unittest.TestCase):
         self.assertLessEqual(largest, limit)
 
 
+@unittest.skipUnless(os.geteuid() == 0, "mounting a small volume needs root")
+class SmallVolume(unittest.TestCase):
+    def test_the_log_leaves_room_on_a_small_volume_and_a_full_one_reopens_once_there_is_space(self):
+        disk = tempfile.mkdtemp(prefix="mox-volume-")
+        subprocess.run(["mount", "-t", "tmpfs", "-o", "size=3m", "tmpfs", disk], check=True)
+        store = os.path.join(disk, "rooms.sqlite")
+        server = Server(BINARY, store)
+        try:
+            server.start()
+            rooms = [seated_pair(server.port, source=f"127.0.0.{40 + i}") for i in range(16)]
+            games = [(1, 1) for _ in rooms]
+            largest = 0
+            for turn in range(800):
+                i = turn % len(rooms)
+                _, a, b, _, _ = rooms[i]
+                games[i] = play_on(self, a, b, *games[i])
+                if os.path.exists(store + "-wal"):
+                    largest = max(largest, os.path.getsize(store + "-wal"))
+            print(f"the largest log of 800 rolls in 16 rooms: {largest} bytes", file=sys.stderr)
+            self.assertLess(largest, 1_200_000)
+            # The volume filled to its last block by something else, the server killed ...
+            with open(os.path.join(disk, "filler"), "wb", buffering=0) as f:
+                try:
+                    while True:
+                        f.write(b"\0" * 4096)
+                except OSError:
+                    pass
+            server.kill()
+            # ... and with space again, the same command starts and takes rolls.
+            os.remove(os.path.join(disk, "filler"))
+            server.start()
+            self.assertEqual(http_get(server.port, "/healthz")[0], 200)
+            room, a, b, _, _ = seated_pair(server.port)
+            self.assertEqual(play_on(self, a, b, 1, 1), (1, 2))
+        finally:
+            server.stop()
+            subprocess.run(["umount", disk])
+            os.rmdir(disk)
+
+
 class Service(unittest.TestCase):
     def setUp(self):
         self.dir = tempfile.mkdtemp(prefix="mox-service-")
