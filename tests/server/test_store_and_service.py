@@ -376,6 +376,7 @@ class SmallVolume(unittest.TestCase):
                 i = turn % len(rooms)
                 _, a, b, _, _ = rooms[i]
                 games[i] = play_on(self, a, b, *games[i])
+                time.sleep(0.004)  # each page well within its 20 messages a second
                 if os.path.exists(store + "-wal"):
                     largest = max(largest, os.path.getsize(store + "-wal"))
             print(f"the largest log of 800 rolls in 16 rooms: {largest} bytes", file=sys.stderr)
