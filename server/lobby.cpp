@@ -365,7 +365,7 @@ void Lobby::reportStoreFailure(size_t wishes)
     auto now = std::chrono::steady_clock::now();
     if (failedWishes_ == 0 || now - lastFailureLine_ < std::chrono::seconds(1))
         return;
-    std::fprintf(stderr, "mox-server: store: %s (%zu failed wishes since the last line)\n", store_.lastError().c_str(),
+    std::fprintf(stderr, "mox-server: store: %s (wishes failed since the last line: %zu)\n", store_.lastError().c_str(),
                  failedWishes_);
     lastFailureLine_ = now;
     failedWishes_ = 0;

@@ -334,12 +334,20 @@ class Store(unittest.TestCase):
         b.send({"t": "roll", "game": 1, "n": 2})
         self.assertEqual(b.recv(), {"t": "error", "code": "store"}, "no roll told that a restart would lose")
         self.assertEqual(http_get(server.port, "/healthz")[0], 503)
-        b.send({"t": "roll", "game": 1, "n": 2})
-        self.assertEqual(b.recv_until("error")["code"], "store")
+        # Every wish fails from now on: counted in /metrics, told on stderr once a second.
+        for _ in range(15):
+            b.send({"t": "roll", "game": 1, "n": 2})
+            self.assertEqual(b.recv_until("error")["code"], "store")
+        text = http_get(server.port, "/metrics")[2].decode()
+        self.assertEqual(metric(text, 'mox_refusals_total{code="store"}'), 16)
         server.stop()
-        lines = [l for l in server.process.stderr.read().splitlines() if "no longer the file" in l]
+        stderr = server.process.stderr.read().splitlines()
+        lines = [l for l in stderr if "no longer the file" in l]
         self.assertEqual(len(lines), 1, lines)
         self.assertIn(store, lines[0])
+        failures = [l for l in stderr if l.startswith("mox-server: store: ")]
+        self.assertEqual(len(failures), 1, failures)
+        self.assertIn("(wishes failed since the last line: 1)", failures[0])
 
     def test_the_bound_counts_the_write_ahead_log(self):
         limit = 1_000_000
