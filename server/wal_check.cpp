@@ -126,7 +126,8 @@ std::string checkWriteAheadLog(const std::string& storePath)
     } closer{fd};
     Index index = readIndex(storePath + "-shm");
     std::string where = "its write-ahead log " + logPath + ": ";
-    if (size < off_t(kLogHeader)) {
+    // Without a whole frame it holds nothing, unless its index says otherwise.
+    if (size < off_t(kLogHeader + kFrameHeader + 512)) {
         if (size > 0 && index.sound && index.lastCommit > 0)
             return where + "cut short (" + std::to_string(size) + " bytes)";
         return {};
