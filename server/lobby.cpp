@@ -359,11 +359,11 @@ void Lobby::refuse(Peer& peer, Refusal why)
     peer.send(frame(errorMessage(why)));
 }
 
-void Lobby::reportStoreFailure(size_t wishes)
+void Lobby::reportStoreFailure(size_t wishes, bool final)
 {
     failedWishes_ += wishes;
     auto now = std::chrono::steady_clock::now();
-    if (failedWishes_ == 0 || now - lastFailureLine_ < std::chrono::seconds(1))
+    if (failedWishes_ == 0 || (!final && now - lastFailureLine_ < std::chrono::seconds(1)))
         return;
     std::fprintf(stderr, "mox-server: store: %s (wishes failed since the last line: %zu)\n", store_.lastError().c_str(),
                  failedWishes_);

@@ -172,7 +172,10 @@ int main(int argc, char** argv)
     asio::steady_timer pingTimer(io);
     every(pingTimer, std::chrono::milliseconds(options.pingMilliseconds), [&] { pings.tick(); });
     asio::steady_timer silenceTimer(io);
-    every(silenceTimer, std::chrono::seconds(1), [&] { pings.checkSilence(); });
+    every(silenceTimer, std::chrono::seconds(1), [&] {
+        pings.checkSilence();
+        lobby.tellStoreFailures(false);
+    });
 
     asio::steady_timer sweep(io);
     std::function<void()> removeIdleRooms = [&] {
@@ -204,6 +207,7 @@ int main(int argc, char** argv)
                 options.store.c_str());
     std::fflush(stdout);
     io.run();
+    lobby.tellStoreFailures(true);
     std::printf("mox-server: stopped\n");
     return 0;
 }

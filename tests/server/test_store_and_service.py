@@ -346,8 +346,9 @@ class Store(unittest.TestCase):
         self.assertEqual(len(lines), 1, lines)
         self.assertIn(store, lines[0])
         failures = [l for l in stderr if l.startswith("mox-server: store: ")]
-        self.assertEqual(len(failures), 1, failures)
+        self.assertLessEqual(len(failures), 3, "one line a second, and the rest at the end")
         self.assertIn("(wishes failed since the last line: 1)", failures[0])
+        self.assertEqual(sum(int(re.search(r": (\d+)\)$", l).group(1)) for l in failures), 16, failures)
 
     def test_the_bound_counts_the_write_ahead_log(self):
         limit = 1_000_000
