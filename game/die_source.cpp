@@ -1,7 +1,7 @@
 #include "die_source.h"
 
 #include "console.h"
-#include "game_loop.h"
+#include "new_game.h"
 #include "turn.h"
 
 #include <cstdlib>

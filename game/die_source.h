@@ -15,6 +15,11 @@ bool playDue(GameState& state, bool dieClicked);
 // The end menu's "Neues Spiel" was clicked.
 void wishNewGame(GameState& state);
 
+// A room's game is played by the room's players: in the browser's online play the page gives
+// their names before the game starts, and they stand in place of data/player.dat's. Called by
+// main once, after the readers; at one screen it changes nothing.
+void takeRoomPlayers(GameState& state);
+
 // The game at one screen, which die_source_desktop.cpp always plays and the browser plays
 // without a room.
 bool rollAtOneScreen(GameState& state, bool dieClicked);

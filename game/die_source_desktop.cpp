@@ -10,3 +10,5 @@ void wishNewGame(GameState& s)
 {
     newGameAtOneScreen(s);
 }
+
+void takeRoomPlayers(GameState&) {}

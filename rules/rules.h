@@ -8,11 +8,17 @@
 #include "move_plan.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 inline constexpr int32_t kLowestFace = 1, kHighestFace = 6;
+
+// The most rolls a game is taken with from outside (a room's catch-up, a kept game): a piece
+// moves at least one field a roll (a red field then takes two back, a blue one gives them
+// again), so a game never comes near this.
+inline constexpr size_t kMostRolls = 4096;
 
 inline bool isFace(int32_t die)
 {

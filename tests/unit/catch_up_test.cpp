@@ -4,7 +4,7 @@
 #include "board_fixture.h"
 #include "catch_up.h"
 #include "frames.h"
-#include "game_loop.h"
+#include "new_game.h"
 #include "sdl_fixture.h"
 #include "told_events.h"
 #include "turn.h"

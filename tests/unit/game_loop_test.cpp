@@ -5,6 +5,7 @@
 #include "drop_events.h"
 #include "frames.h"
 #include "game_loop.h"
+#include "new_game.h"
 #include "sdl_fixture.h"
 #include "sprites.h"
 #include "told_events.h"
