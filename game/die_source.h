@@ -8,9 +8,9 @@
 #include "game_state.h"
 
 // Asked once a pass after the events. dieClicked: the pass's left press lay on the die
-// button. Plays what is due (a roll, or online also a new game or a catch-up the room asks
-// for) and says whether a roll was played.
-bool playDue(GameState& state, bool dieClicked);
+// button. Plays what the die source has for this pass (a roll, or online also a new game or a
+// catch-up the room asks for) and says whether a roll was played.
+bool playFromDieSource(GameState& state, bool dieClicked);
 
 // The end menu's "Neues Spiel" was clicked.
 void wishNewGame(GameState& state);

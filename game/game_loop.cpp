@@ -51,7 +51,7 @@ void runPass(GameState& s)
 {
     s.clickX = s.clickY = 0;
     handleEvents(s);
-    bool rolled = playDue(s, isOnDieButton(s.clickX, s.clickY));
+    bool rolled = playFromDieSource(s, isOnDieButton(s.clickX, s.clickY));
     // Most passes would draw the very frame the window already shows; SDL restores the
     // window's content by itself when it is uncovered, so those passes only wait.
     FrameContent frame = frameContent(s);

@@ -87,9 +87,9 @@ int main(int, char** argv)
         failWithSdlError("Konnte Bildschirmmodus nicht setzen: ");
     printLine("Bildschirmmodus erfolgreich gesetzt.");
 
-    state.player1 = Player();
+    state.piece1 = Piece();
     printLine("Player 1 erstellt...");
-    state.player2 = Player();
+    state.piece2 = Piece();
     printLine("Player 2 erstellt...");
     loadPictures(state.pictures);
     resetGame(state);

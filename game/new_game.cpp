@@ -8,13 +8,12 @@
 
 namespace {
 
-void placeOnStart(const Board& board, Player& piece, const std::vector<int32_t>& letters,
+void placeOnStart(const Board& board, Piece& piece, const std::vector<int32_t>& letters,
                   SDL_Surface* sheet)
 {
     placeOnField(board, piece, 0);
     int32_t sheetColumns = sheet->w / kGlyphCells.width;
     piece.letter = pieceGlyphColumn(letters.empty() ? 0 : letters[0], sheetColumns);
-    piece.sheetY = 0;
 }
 
 } // namespace
@@ -23,9 +22,9 @@ void resetGame(GameState& s)
 {
     s.running = true;
     s.game.dice.clear();
-    placeOnStart(s.board, s.player1, s.letters1, s.pictures.player1Sheet);
+    placeOnStart(s.board, s.piece1, s.letters1, s.pictures.player1Sheet);
     printLine("Player 1 aufs Startfeld gesetzt");
-    placeOnStart(s.board, s.player2, s.letters2, s.pictures.player2Sheet);
+    placeOnStart(s.board, s.piece2, s.letters2, s.pictures.player2Sheet);
     printLine("Player 2 aufs Startfeld gesetzt");
     tellNewGame(s.game);
 }

@@ -15,9 +15,9 @@
 
 inline constexpr int32_t kLowestFace = 1, kHighestFace = 6;
 
-// The most rolls a game is taken with from outside (a room's catch-up, a kept game): a piece
-// moves at least one field a roll (a red field then takes two back, a blue one gives them
-// again), so a game never comes near this.
+// The most rolls a game is taken with from outside (a room's catch-up, a kept game). No count
+// bounds a game, as a red field may send a piece back further than its die took it; played
+// games take a few dozen rolls, so a longer list is taken for damaged input.
 inline constexpr size_t kMostRolls = 4096;
 
 inline bool isFace(int32_t die)

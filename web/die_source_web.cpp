@@ -82,7 +82,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE void moxResume(const char* digits)
     moxOnlineCatchUp(digits);
 }
 
-bool playDue(GameState& s, bool dieClicked)
+bool playFromDieSource(GameState& s, bool dieClicked)
 {
     if (!s.running)
         return false;

@@ -18,7 +18,7 @@ namespace {
 
 auto where(const GameState& s)
 {
-    return std::make_tuple(s.player1.trackIndex, s.player2.trackIndex, s.game.dice);
+    return std::make_tuple(s.piece1.trackIndex, s.piece2.trackIndex, s.game.dice);
 }
 
 class CatchUp : public testing::Test {
