@@ -1,6 +1,6 @@
 #include "http_connection.h"
 
-#include "random_token.h"
+#include "kernel_random.h"
 #include "static_files.h"
 #include "ws_connection.h"
 

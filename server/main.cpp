@@ -2,11 +2,11 @@
 // SQLite. One thread runs everything; SIGTERM and SIGINT end it cleanly.
 #include "board_digest.h"
 #include "board_files.h"
+#include "kernel_random.h"
 #include "listener.h"
 #include "lobby.h"
 #include "options.h"
 #include "ping_sweep.h"
-#include "random_token.h"
 #include "server_context.h"
 #include "store.h"
 

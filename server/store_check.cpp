@@ -1,7 +1,7 @@
 #include "store_check.h"
 
+#include "kernel_random.h"
 #include "player_name.h"
-#include "random_token.h"
 #include "rules.h"
 
 #include <sqlite3.h>

@@ -1,4 +1,4 @@
-#include "random_token.h"
+#include "kernel_random.h"
 
 #include <sys/random.h>
 
