@@ -1,5 +1,6 @@
-// A player's name as data/player.dat holds it: Windows-1252 bytes on one line. The launcher,
-// the page and the online server make names by these rules alike.
+// A player's name as the game takes it: Windows-1252 bytes on one line, as data/player.dat and
+// the server's rooms hold them. The launcher drops line ends; the page's player file, the
+// online server and the browser's online game make a name from UTF-8 with playerName.
 #pragma once
 
 #include <cstddef>

@@ -1,7 +1,7 @@
 #include "http_connection.h"
 
 #include "client_address.h"
-#include "random_token.h"
+#include "kernel_random.h"
 #include "static_files.h"
 #include "ws_connection.h"
 

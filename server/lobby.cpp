@@ -1,7 +1,7 @@
 #include "lobby.h"
 
+#include "kernel_random.h"
 #include "player_name.h"
-#include "random_token.h"
 #include "server_message.h"
 
 #include <cstdio>

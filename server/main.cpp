@@ -3,11 +3,11 @@
 #include "board_digest.h"
 #include "board_files.h"
 #include "client_address.h"
+#include "kernel_random.h"
 #include "listener.h"
 #include "lobby.h"
 #include "options.h"
 #include "ping_sweep.h"
-#include "random_token.h"
 #include "server_context.h"
 #include "store.h"
 

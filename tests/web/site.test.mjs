@@ -184,6 +184,27 @@ test('data/player.dat and data/log.txt are still there after a reload', async ()
   await context.close();
 });
 
+test('the dialog offers the last game\'s names from data/player.dat, its lines read as the game reads them', async () => {
+  const { context, page } = await openPage();
+  await page.goto(SITE);
+  for (const [content, first, second] of [
+    ['Anna\r\nBert', 'Anna', 'Bert'],
+    ['Anna\nBert\n', 'Anna', 'Bert'],
+    ['Anna\r\nBert\r\nrest', 'Anna', 'Bert'],
+  ]) {
+    await page.evaluate(async (bytes) => {
+      const module = await window.mox.nextGame();
+      module.FS.writeFile(module.gameFolder + '/data/player.dat', bytes);
+      await new Promise((resolve) => module.saveGameFolder(resolve));
+    }, content);
+    await page.goto(SITE);
+    await page.waitForFunction(() => document.getElementById('IDC_PLAYER1_NAME').value !== '');
+    assert.deepEqual([await page.getByLabel('Name - Spieler 1:').inputValue(),
+                      await page.getByLabel('Name - Spieler 2:').inputValue()], [first, second], JSON.stringify(content));
+  }
+  await context.close();
+});
+
 test('the site installs as an app, and a second visit without a network starts the game', async () => {
   const { context, page } = await openPage();
   await page.goto(SITE);

@@ -6,8 +6,7 @@
 (function () {
   const fields = [document.getElementById('IDC_PLAYER1_NAME'), document.getElementById('IDC_PLAYER2_NAME')];
   // Windows-1252's bytes 0x80 to 0x9F; the rest of its 256 are Unicode's first 256.
-  const HIGH = '\u20ac\u0081\u201a\u0192\u201e\u2026\u2020\u2021\u02c6\u2030\u0160\u2039\u0152\u008d\u017d\u008f' +
-               '\u0090\u2018\u2019\u201c\u201d\u2022\u2013\u2014\u02dc\u2122\u0161\u203a\u0153\u009d\u017e\u0178';
+  const HIGH = window.MoxFacts.win1252High;
 
   const hint = document.createElement('p');
   hint.id = 'name-hint';

@@ -482,7 +482,7 @@
       prepare(module) {
         joined.module = module;
         module.onOnlineWish = (wish) => wished(joined, wish);
-        module._moxOnlineBegin();
+        module.ccall('moxOnlineBegin', null, ['string', 'string'], [joined.names[0], joined.names[1]]);
         if (joined.dice.length > 0) module.ccall('moxOnlineCatchUp', null, ['string'], [joined.dice.join('')]);
         joined.fed = { game: joined.game, dice: joined.dice.slice() };
         return joined.dice.length > 0;

@@ -271,11 +271,13 @@
     } catch (error) {
       return;  // no game started here yet
     }
-    const text = new TextDecoder('windows-1252').decode(saved);
-    const end = text.indexOf('\r\n');
-    if (end < 0 || name1.value || name2.value) return;
-    name1.value = text.slice(0, end).slice(0, name1.maxLength);
-    name2.value = text.slice(end + 2).slice(0, name2.maxLength);
+    // Read as the game reads it: a line ends at a line feed, with the CR before it, if any
+    // (the launcher writes CR LF); the second line ends at the next or at the file's end.
+    const lines = new TextDecoder('windows-1252').decode(saved).split('\n');
+    if (lines.length < 2 || name1.value || name2.value) return;
+    const line = (i) => (i < lines.length - 1 ? lines[i].replace(/\r$/, '') : lines[i]);
+    name1.value = line(0).slice(0, name1.maxLength);
+    name2.value = line(1).slice(0, name2.maxLength);
     updateStart();
   }
 

@@ -6,7 +6,6 @@
 
 (function () {
   const KEY = 'mox-saved-game';
-  const MOST_ROLLS = 4096;  // as the game takes them (die_source_web.cpp)
   const start = document.getElementById('IDC_START_GAME');
   const name1 = document.getElementById('IDC_PLAYER1_NAME');
   const name2 = document.getElementById('IDC_PLAYER2_NAME');
@@ -28,9 +27,10 @@
       return null;
     }
     const isName = (n) => typeof n === 'string' && n.trim().length > 0 && n.length <= 256;
-    const isFace = (d) => Number.isInteger(d) && d >= 1 && d <= 6;
+    const facts = window.MoxFacts;
+    const isFace = (d) => Number.isInteger(d) && d >= facts.lowestFace && d <= facts.highestFace;
     if (!kept || !Array.isArray(kept.names) || kept.names.length !== 2 || !kept.names.every(isName) ||
-        !Array.isArray(kept.dice) || kept.dice.length > MOST_ROLLS || !kept.dice.every(isFace)) return null;
+        !Array.isArray(kept.dice) || kept.dice.length > facts.mostRolls || !kept.dice.every(isFace)) return null;
     return kept;
   }
 

@@ -9,7 +9,7 @@ const FILES = {{FILES}};
 // browser's HTTP cache, or still arriving) is the one to keep, never fetched a second time.
 // The others (the page, the icons) are asked about past that cache, which may still hold the
 // last build's.
-const VERSIONED = /\.[0-9a-f]{10}\.\w+$/;
+const VERSIONED = /\.[0-9a-f]{{{HASH_DIGITS}}}\.\w+$/;
 
 self.addEventListener('install', (event) => {
   event.waitUntil(caches.open(CACHE)
