@@ -1,7 +1,7 @@
 // A finger's reach on a board drawn small: on a touch screen, a tap near the die button or,
 // after a win, near "Neues Spiel" or "Beenden" is taken by an area around the drawn button of
-// at least 44 × 44 CSS pixels, and handed to the game as a tap in the button's middle, before
-// the emulation sees it. The drawn pixels stay as they are; mouse clicks keep the desktop's
+// at least 44 × 44 CSS pixels (the button itself included), and handed to the game as a tap in
+// the button's middle, before the emulation sees it. The drawn pixels stay as they are; mouse clicks keep the desktop's
 // exact edges.
 'use strict';
 
@@ -26,14 +26,11 @@
   const distance = (p, a) => Math.hypot(Math.max(a.x - p.x, 0, p.x - a.x - a.width),
                                         Math.max(a.y - p.y, 0, p.y - a.y - a.height));
 
-  // The button whose area holds a point of the board, the nearest where two areas meet; none
-  // where the point is on the drawn button itself, which takes it as it is.
+  // The button whose area holds a point of the board, the nearest where two areas meet.
   function buttonAt(point, scale) {
     let best = null;
     for (const area of targets()) {
-      const around = reach(area, scale);
-      if (distance(point, around) > 0) continue;
-      if (distance(point, area) === 0) return null;
+      if (distance(point, reach(area, scale)) > 0) continue;
       if (!best || distance(point, area) < distance(point, best)) best = area;
     }
     return best;
