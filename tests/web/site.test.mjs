@@ -20,13 +20,13 @@ test('the dialog: Spiel starten enabled exactly while both names show more than 
   await assert.doesNotReject(page.getByRole('heading', { name: 'MOX ~ Das Tolomax' }).waitFor());
   const start = page.getByRole('button', { name: 'Spiel starten' });
   // A name that shows nothing but '?' or nothing at all is no name, and the hint says so.
-  const nothing = (who) => `Der Name von Spieler ${who} zeigt im Spiel nur ? oder nichts. Bitte Buchstaben oder Ziffern eingeben.`;
+  const nothing = (who) => `Der Name von Spieler ${who} zeigt nur ? oder nichts.`;
   for (const [first, second, enabled, hint] of [
     ['', '', false, ''], ['A', '', false, ''], ['', 'B', false, ''], [' ', 'B', false, nothing(1)],
     ['A', '\u00a0 ', false, nothing(2)], [' A', 'B', true, ''], ['A', '', false, ''],
     ['\u3000', 'B', false, nothing(1)], ['A', '\u200b', false, nothing(2)], ['\u00ad\t', 'B', false, nothing(1)],
     ['日本', 'B', false, nothing(1)], ['\u3000', '\u200b', false,
-      'Die Namen beider Spieler zeigen im Spiel nur ? oder nichts. Bitte Buchstaben oder Ziffern eingeben.'],
+      'Die Namen beider Spieler zeigen nur ? oder nichts.'],
     ['日A', 'B', true, '日 wird als ? gezeigt.'], ['?', 'B\u200b', true, '\u200b wird als ? gezeigt.'],
   ]) {
     await page.getByLabel('Name - Spieler 1:').fill(first);

@@ -140,10 +140,17 @@
 
   function script() {
     return once('js', async () => {
-      const text = await (await download(GAME.js)).text();
+      const blob = await download(GAME.js);
+      // Run from a URL of its own, not as inline text, so that the browser compiles it off the
+      // page's thread as it does for a script file.
+      const url = URL.createObjectURL(new Blob([blob], { type: 'text/javascript' }));
       const element = document.createElement('script');
-      element.textContent = text;
-      document.head.appendChild(element);
+      element.src = url;
+      await new Promise((resolve) => {
+        element.onload = element.onerror = resolve;
+        document.head.appendChild(element);
+      });
+      URL.revokeObjectURL(url);
       if (typeof window.createMox !== 'function') throw new Error(TEXTS.broken(GAME.js));
       return window.createMox;
     });

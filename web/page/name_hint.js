@@ -17,8 +17,9 @@
   hint.id = 'name-hint';
   hint.className = 'text';
   hint.setAttribute('aria-live', 'polite');
-  // Below the start button's hint, above the buttons; in the one-column form after the fields.
-  hint.style.cssText = '--x:7;--y:97;--w:236;--h:10;--order:' + fields[1].style.getPropertyValue('--order');
+  // Under the fields between the background's dice, above the buttons; in the one-column form
+  // after the fields.
+  hint.style.cssText = '--x:76;--y:86;--w:110;--h:22;--order:' + fields[1].style.getPropertyValue('--order');
   hint.hidden = true;
   fields[1].after(hint);
 
@@ -43,8 +44,7 @@
     const words = [];
     if (empty.length) {
       words.push((empty.length === 1 ? 'Der Name von Spieler ' + empty[0] + ' zeigt'
-                                     : 'Die Namen beider Spieler zeigen') +
-                 ' im Spiel nur ? oder nichts. Bitte Buchstaben oder Ziffern eingeben.');
+                                     : 'Die Namen beider Spieler zeigen') + ' nur ? oder nichts.');
     } else if (lost.length) {
       words.push(lost.slice(0, 5).join(' ') + (lost.length > 5 ? ' …' : '') +
                  (lost.length === 1 ? ' wird' : ' werden') + ' als ? gezeigt.');

@@ -284,5 +284,6 @@
   prepareGame();
   next.module.then(offerSavedNames, () => {});
   updateStart();
-  name1.focus();
+  // Without scrolling to it: the field is in view, and a scroll would lay out the page at once.
+  name1.focus({ preventScroll: true });
 })();
