@@ -28,6 +28,7 @@ test('the dialog: Spiel starten enabled exactly while both names show more than 
     ['日本', 'B', false, nothing(1)], ['\u3000', '\u200b', false,
       'Die Namen beider Spieler zeigen nur ? oder nichts.'],
     ['日A', 'B', true, '日 wird als ? gezeigt.'], ['?', 'B\u200b', true, '\u200b wird als ? gezeigt.'],
+    ['A', '', false, ''],
   ]) {
     await page.getByLabel('Name - Spieler 1:').fill(first);
     await page.getByLabel('Name - Spieler 2:').fill(second);
@@ -53,7 +54,7 @@ test('the dialog: Spiel starten enabled exactly while both names show more than 
 test('data/player.dat holds the bytes the native launcher writes for the same names', async () => {
   const { context, page } = await openPage();
   await page.goto(SITE);
-  for (const names of [['Jürgen', 'Ärger Öl Übel ß'], ['€uro – „gut“', 'Łukasz'], ['日本', '😀 Zoë'], ['  x ', 'x']]) {
+  for (const names of [['Jürgen', 'Ärger Öl Übel ß'], ['€uro – „gut“', 'Łukasz'], ['日本 Go', '😀 Zoë'], ['  x ', 'x']]) {
     await startGame(page, ...names);
     const written = Buffer.from(await page.evaluate(() => Array.from(window.mox.module.FS.readFile('/mox/data/player.dat'))));
     const folder = mkdtempSync(path.join(tmpdir(), 'mox-web-'));

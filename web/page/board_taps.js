@@ -26,11 +26,14 @@
   const distance = (p, a) => Math.hypot(Math.max(a.x - p.x, 0, p.x - a.x - a.width),
                                         Math.max(a.y - p.y, 0, p.y - a.y - a.height));
 
-  // The button whose area holds a point of the board, the nearest where two areas meet.
+  // The button whose area holds a point of the board, the nearest where two areas meet. A
+  // button drawn a finger's size or larger takes its taps itself, with the desktop's edges.
   function buttonAt(point, scale) {
     let best = null;
     for (const area of targets()) {
-      if (distance(point, reach(area, scale)) > 0) continue;
+      const around = reach(area, scale);
+      if (around.width === area.width && around.height === area.height) continue;
+      if (distance(point, around) > 0) continue;
       if (!best || distance(point, area) < distance(point, best)) best = area;
     }
     return best;
