@@ -15,6 +15,7 @@
 
 #include <sched.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -56,12 +57,17 @@ struct Settings {
     bool flood = false;           // one address creates rooms as fast as its limits let it
 };
 
+// Descriptors beyond the rooms' sockets: the store, the board's files, standard streams,
+// the timer and event descriptors asio uses.
+constexpr rlim_t kSpareDescriptors = 64;
+
 // Writes 4 MiB and flushes them, over and over, until killed: a disk the server shares.
 pid_t startDiskWriter(const std::string& folder)
 {
     pid_t writer = fork();
     if (writer != 0)
         return writer;
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
     std::string path = folder + "/busy.dat";
     std::vector<char> block(1 << 20, 'x');
     for (;;) {
@@ -363,8 +369,13 @@ pid_t startServer(const Settings& s, const std::string& store, uint16_t& port)
     int out[2];
     if (pipe(out) != 0)
         return -1;
+    pid_t parent = getpid();
     pid_t server = fork();
     if (server == 0) {
+        // However this program ends (a crash, an uncaught error), the server ends with it.
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (getppid() != parent)
+            _exit(127);
         if (s.pin)
             pinToCore(0);
         dup2(out[1], 1);
@@ -447,10 +458,24 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "server_load: --server PATH is needed (and the repository's board)\n");
         return 2;
     }
-    // Two sockets a room on each side: more descriptors than a default soft limit grants.
-    rlimit files{size_t(s.rooms) * 2 + 1024, size_t(s.rooms) * 2 + 1024};
+    // Two sockets a room on each side: more descriptors than a default soft limit grants. The
+    // soft limit goes as high as the hard one allows (the server inherits it); where that is
+    // still too low, fewer rooms are opened, and the output says so.
+    rlimit files{};
+    getrlimit(RLIMIT_NOFILE, &files);
+    rlim_t wanted = rlim_t(s.rooms) * 2 + kSpareDescriptors;
+    files.rlim_cur = files.rlim_max == RLIM_INFINITY ? wanted : std::min(wanted, files.rlim_max);
     if (setrlimit(RLIMIT_NOFILE, &files) != 0)
         std::fprintf(stderr, "server_load: cannot raise the descriptor limit: %s\n", std::strerror(errno));
+    getrlimit(RLIMIT_NOFILE, &files);
+    if (files.rlim_cur < wanted) {
+        int fit = files.rlim_cur > kSpareDescriptors ? int((files.rlim_cur - kSpareDescriptors) / 2) : 0;
+        std::fprintf(stderr, "server_load: a limit of %llu descriptors holds %d rooms, not %d: opening %d\n",
+                     (unsigned long long)files.rlim_cur, fit, s.rooms, fit);
+        s.rooms = fit;
+        if (s.rooms == 0)
+            return 1;
+    }
 
     std::string folderTemplate = s.folder + "/mox-load-XXXXXX";
     char* folder = folderTemplate.data();

@@ -17,3 +17,8 @@ std::string withoutLineEnds(const std::string& name);
 // a NUL, which would end the name for every reader that takes it as a C string; line ends are
 // dropped and the name is cut to kPlayerNameBytes.
 std::string playerName(const std::string& utf8);
+
+// Whether a name shows anything in the game but '?' and blanks: at least one character the code
+// page holds that is neither a blank, a control character, the soft hyphen nor one of its five
+// undefined bytes. A name that does not is no name (the page's name_hint.js decides alike).
+bool showsSomething(const std::string& utf8);

@@ -14,15 +14,6 @@ std::shared_ptr<const std::string> frame(std::string text)
     return std::make_shared<const std::string>(std::move(text));
 }
 
-// A name of blanks (spaces, tabs, Windows-1252's no-break space) is as good as none.
-bool isBlank(const std::string& name)
-{
-    for (char c : name)
-        if (c != ' ' && c != '\t' && c != '\xa0')
-            return false;
-    return true;
-}
-
 }  // namespace
 
 Lobby::Lobby(Store& store, const Board& board, Clock now, Die die)
@@ -99,7 +90,8 @@ void Lobby::create(Peer& peer, const ClientMessage& m)
     room.touched = now_();
     Seat& first = room.seats[0];
     first.name = playerName(m.name);
-    if (isBlank(first.name))
+    // A name that shows nothing but '?' and blanks is as good as none.
+    if (!showsSomething(m.name))
         return refuse(peer, Refusal::Bad);
     first.taken = true;
     first.token = randomToken();
@@ -124,7 +116,7 @@ void Lobby::join(Peer& peer, Entry& e, const ClientMessage& m)
         return refuse(peer, Refusal::Full);
     Seat second;
     second.name = playerName(m.name);
-    if (isBlank(second.name))
+    if (!showsSomething(m.name))
         return refuse(peer, Refusal::Bad);
     second.taken = true;
     second.token = randomToken();

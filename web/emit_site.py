@@ -248,6 +248,8 @@ INSTALL_ICONS = (192, 512)
 MASKABLE_ICON = "mox-maskable-512.png"
 # The compiled game's files, as the loader (page/loading.js) fetches them.
 GAME_FILES = {"js": "mox.js", "wasm": "mox.wasm", "data": "mox.data"}
+# Scripts written into the page itself: the dialog's form is decided before the first paint.
+INLINE_SCRIPTS = {"shape.js": "/*{{SHAPE_SCRIPT}}*/"}
 
 
 def summary(root):
@@ -305,6 +307,7 @@ def write_versioned(root, site, game, compiler=None):
     game_files = {key: names[name] for key, name in GAME_FILES.items()}
     game_files["bytes"] = sum(os.path.getsize(os.path.join(game, n)) for n in GAME_FILES.values())
     scripts = {}
+    inline = {}
     for name in sorted(os.listdir(PAGE)):
         if name == "sw.js" or not name.endswith((".js", ".css")):
             continue
@@ -315,11 +318,16 @@ def write_versioned(root, site, game, compiler=None):
         data = data.replace(b"/*{{GAME_FILES}}*/{}", json.dumps(game_files).encode())
         if compiler and name.endswith(".js"):
             data = minified(compiler, data)
+        if name in INLINE_SCRIPTS:
+            inline[INLINE_SCRIPTS[name]] = data.decode("utf-8").strip()
+            continue
         names[name] = versioned_name(name, data, digits)
         write(os.path.join(site, names[name]), data)
     page_path = os.path.join(site, "index.html")
     with open(page_path, encoding="utf-8") as f:
         page = f.read()
+    for placeholder, script in inline.items():
+        page = page.replace(placeholder, script)
     for name, versioned in names.items():
         page = page.replace('"%s"' % name, '"%s"' % versioned)
     write(page_path, page.encode("utf-8"))

@@ -56,8 +56,11 @@ TEST_F(LobbyTest, AWishForAnUnknownRoomIsAnsweredUnknown)
 TEST_F(LobbyTest, NamesAreSentBackAsTheUtf8OfTheirBytesAndAnEmptyOneIsRefused)
 {
     FakePeer& a = connect();
-    say(a, R"({"t":"create","name":"\r\n"})");
-    EXPECT_EQ(a.last(), kRefusedBad);
+    for (const char* wish : {R"({"t":"create","name":"\r\n"})", R"({"t":"create","name":"\u3000"})",
+                             R"({"t":"create","name":"\u200b\u00a0"})"}) {
+        say(a, wish);
+        EXPECT_EQ(a.last(), kRefusedBad) << wish;
+    }
     EXPECT_EQ(lobby->size(), 0u);
     say(a, R"({"t":"create","name":"Zo\u00eb \u2603 <b>\"x\"\n"})");
     EXPECT_EQ(room().seats[0].name, "Zo\xeb ? <b>\"x\"");

@@ -64,9 +64,9 @@
   }
   status.nextGame = () => next.module;
 
-  // A name of blanks is no name.
+  // A name that shows nothing but '?' or nothing at all is no name (name_hint.js).
   function namesEntered() {
-    return name1.value.trim().length > 0 && name2.value.trim().length > 0;
+    return window.MoxNames.counts(name1.value) && window.MoxNames.counts(name2.value);
   }
 
   function updateStart() {
@@ -259,7 +259,9 @@
   });
 
   if ('serviceWorker' in navigator) {
-    navigator.serviceWorker.register('sw.js').catch(() => {});
+    // Asked for a new build at every visit at once: the browser's own look waits until the
+    // page has been quiet for a while, so a quick reload would still find the old build.
+    navigator.serviceWorker.register('sw.js').then((registration) => registration.update()).catch(() => {});
   }
 
   // The names of the last game, from data/player.dat in the browser's storage, for a dialog
@@ -284,5 +286,6 @@
   prepareGame();
   next.module.then(offerSavedNames, () => {});
   updateStart();
-  name1.focus();
+  // Without scrolling to it: the field is in view, and a scroll would lay out the page at once.
+  name1.focus({ preventScroll: true });
 })();
