@@ -16,6 +16,7 @@ namespace {
 // servers starting at once from racing. Retired tokens are kept for seats that went on with
 // another device.
 const char* const kSchema =
+    "SET client_min_messages = warning;"
     "BEGIN;"
     "SELECT pg_advisory_xact_lock(1297045586);"
     "CREATE TABLE IF NOT EXISTS rooms("
