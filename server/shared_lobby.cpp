@@ -48,11 +48,16 @@ const char* const kJoin =
     "WITH upd AS (UPDATE rooms SET name2 = decode($3, 'hex'), token2 = $4, touched = $5, seen2 = $5,"
     " here2 = true, version = version + 1 WHERE id = $1 AND version = $2 RETURNING id, version)"
     " SELECT pg_notify('mox_rooms', id || ' ' || version) FROM upd";
-const char* const kRoll =
-    "WITH upd AS (UPDATE rooms SET touched = $5, version = version + 1 WHERE id = $1 AND version = $2"
-    " RETURNING id, version),"
-    " ins AS (INSERT INTO rolls(room, game, n, die) SELECT id, $3, $4, $6 FROM upd RETURNING room)"
-    " SELECT pg_notify('mox_rooms', upd.id || ' ' || upd.version) FROM upd JOIN ins ON ins.room = upd.id";
+// The rolls of one turn of the loop, each room's fenced on its own: a room whose version moved
+// is left out (and read again), the others are stored in one commit.
+const char* const kRolls =
+    "WITH input AS (SELECT * FROM unnest($1::text[], $2::bigint[], $3::integer[], $4::integer[], $5::smallint[])"
+    " AS t(id, version, game, n, die)),"
+    " upd AS (UPDATE rooms r SET touched = $6, version = r.version + 1 FROM input i"
+    " WHERE r.id = i.id AND r.version = i.version RETURNING r.id, r.version),"
+    " ins AS (INSERT INTO rolls(room, game, n, die) SELECT i.id, i.game, i.n, i.die"
+    " FROM input i JOIN upd u ON u.id = i.id RETURNING room)"
+    " SELECT u.id, pg_notify('mox_rooms', u.id || ' ' || u.version) FROM upd u JOIN ins ON ins.room = u.id";
 const char* const kNewGame =
     "WITH upd AS (UPDATE rooms SET game = $3, touched = $4, version = version + 1"
     " WHERE id = $1 AND version = $2 RETURNING id, version),"
@@ -82,6 +87,8 @@ constexpr std::chrono::seconds kSweep(60);
 // WebSocket's "Try Again Later": the page reconnects and keeps its seat and its wish.
 constexpr uint16_t kTryAgainLater = 1013;
 constexpr int64_t kHereSeconds = 180;
+// Commits of rolls on their way at once.
+constexpr int kRollCommits = 2;
 
 std::string hex(const std::string& bytes)
 {
@@ -519,17 +526,16 @@ bool SharedLobby::handle(Entry& e, Wish& w)
             return false;
         if (why != Refusal::None)
             return refuse(w, why), false;
-        int32_t die = die_();
-        change(e, std::move(w), kRoll,
-               {e.id, std::to_string(e.version), std::to_string(m.game), std::to_string(m.n), std::to_string(now),
-                std::to_string(die)},
-               [this, die, now](Entry& e, Wish& w) {
-                   e.room.addDie(board_, die);
-                   e.room.touched = now;
-                   tell(e, rolledMessage(w.m.game, w.m.n, die));
-                   if (metrics_)
-                       ++metrics_->rolls;
-               });
+        // Stored with the other rolls of this turn of the loop, in one commit.
+        e.busy = true;
+        if (rolls_.empty()) {
+            std::weak_ptr<bool> alive = alive_;
+            asio::post(io_, [this, alive] {
+                if (!alive.expired())
+                    storeRolls();
+            });
+        }
+        rolls_.push_back({e.id, e.version, die_(), now, std::move(w)});
         return true;
     }
     case Kind::New: {
@@ -620,6 +626,79 @@ void SharedLobby::change(Entry& e, Wish w, std::string sql, std::vector<PgConnec
         }
         pump(e);
     });
+}
+
+void SharedLobby::storeRolls()
+{
+    // While commits are on their way, the rolls that arrive wait and go together in the next:
+    // the slower the database, the larger each commit, rather than the longer the queue.
+    if (rolls_.empty() || rollCommits_ >= kRollCommits)
+        return;
+    ++rollCommits_;
+    std::vector<Roll> rolls = std::move(rolls_);
+    rolls_.clear();
+    std::string ids = "{", versions = "{", games = "{", ns = "{", dice = "{";
+    for (const Roll& r : rolls) {
+        auto add = [&](std::string& list, const std::string& v) { list += (list.size() > 1 ? "," : "") + v; };
+        add(ids, r.room);
+        add(versions, std::to_string(r.version));
+        add(games, std::to_string(r.wish.m.game));
+        add(ns, std::to_string(r.wish.m.n));
+        add(dice, std::to_string(r.die));
+    }
+    std::weak_ptr<bool> alive = alive_;
+    auto held = std::make_shared<std::vector<Roll>>(std::move(rolls));
+    int64_t now = now_();
+    pick().query(kRolls, {ids + "}", versions + "}", games + "}", ns + "}", dice + "}", std::to_string(now)},
+                 [this, alive, held](PgAnswer& a) {
+                     if (alive.expired())
+                         return;
+                     --rollCommits_;
+                     std::unordered_map<std::string, bool> stored;
+                     for (int i = 0; i < a.rows(); ++i)
+                         stored[a.text(i, 0).value_or("")] = true;
+                     for (Roll& r : *held)
+                         rollDone(r, a, stored.count(r.room) > 0);
+                     storeRolls();
+                 });
+}
+
+void SharedLobby::rollDone(Roll& r, PgAnswer& a, bool stored)
+{
+    auto it = rooms_.find(r.room);
+    if (it == rooms_.end())
+        return;
+    Entry& e = it->second;
+    e.busy = false;
+    Wish& w = r.wish;
+    if (a.ok && stored) {
+        ++e.version;
+        e.room.addDie(board_, r.die);
+        e.room.touched = r.touched;
+        tell(e, rolledMessage(w.m.game, w.m.n, r.die));
+        if (metrics_)
+            ++metrics_->rolls;
+        answered(w);
+    } else if (a.unknown) {
+        // Cut off during its commit: nothing is told before the room is read again.
+        if (metrics_)
+            ++metrics_->storeFailures;
+        e.stale = true;
+        e.doubt = std::move(w);
+    } else if (a.ok) {
+        // Another server changed the room first: read it again and decide once more.
+        e.stale = true;
+        w.retried = true;
+        e.wishes.push_front(std::move(w));
+    } else {
+        std::fprintf(stderr, "mox-server: store: %s", a.error.c_str());
+        if (metrics_)
+            ++metrics_->storeFailures;
+        e.stale = true;
+        if (alive(w))
+            refuse(w, Refusal::Store);
+    }
+    pump(e);
 }
 
 void SharedLobby::reconnected()

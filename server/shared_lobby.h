@@ -76,7 +76,17 @@ private:
         std::optional<Wish> doubt;  // a roll whose commit was cut off
     };
 
+    struct Roll {
+        std::string room;
+        int64_t version;
+        int32_t die;
+        int64_t touched;
+        Wish wish;
+    };
+
     bool alive(const Wish& w) const;
+    void storeRolls();
+    void rollDone(Roll& r, PgAnswer& a, bool stored);
     PgConnection& pick();
     void pump(Entry& e);
     void read(Entry& e);
@@ -106,6 +116,8 @@ private:
     std::vector<std::unique_ptr<PgConnection>> connections_;  // the first also listens
     std::unordered_map<std::string, Entry> rooms_;
     std::unordered_map<Peer*, uint64_t> live_;
+    std::vector<Roll> rolls_;  // waiting for the end of this turn of the loop, or for a commit
+    int rollCommits_ = 0;      // on their way
     uint64_t serial_ = 0;
     CreationLimit creations_;
     Metrics* metrics_ = nullptr;
