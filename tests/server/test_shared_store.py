@@ -6,6 +6,7 @@ back loses nothing and never makes a page forget its seat.
 
 import os
 import socket
+import subprocess
 import sys
 import threading
 import time
@@ -91,6 +92,12 @@ class SharedStore(unittest.TestCase):
 
     def stored_dice(self, room):
         return [int(r[0]) for r in self.pg.sql(f"SELECT die FROM rolls WHERE room = '{room}' ORDER BY game, n")]
+
+    def test_a_password_on_the_command_line_is_refused(self):
+        for uri in ("postgresql://mox:secret@localhost/mox", "postgresql:///mox?password=secret"):
+            done = subprocess.run([BINARY, "--port", "0", "--store", uri], capture_output=True, text=True, timeout=10)
+            self.assertEqual(done.returncode, 2, uri)
+            self.assertIn("must not carry a password", done.stderr)
 
     def test_a_room_split_across_two_servers_sees_every_roll_on_both(self):
         one, two = self.server(), self.server()
