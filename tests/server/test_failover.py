@@ -178,7 +178,12 @@ class Failover(unittest.TestCase):
                                 page.ws.send({"t": "roll", "game": game, "n": n})
                     if "turn" in mover.codes:
                         break
+                # The killed server comes back, to be killed again later.
+                for s in self.servers:
+                    if not s.alive():
+                        s.start(s.port)
                 if "turn" in mover.codes:
+                    since = None
                     break  # won: the next room
                 if since and since[1] == n:
                     gaps.append(time.time() - since[0])
@@ -186,9 +191,6 @@ class Failover(unittest.TestCase):
                 if killed_at:
                     # Measured to the next roll after the kill, which the pages ask for anew.
                     since = (killed_at, n + 1)
-                    for s in self.servers:
-                        if not s.alive():
-                            s.start(s.port)
                 n += 1
             for page in (a, b):
                 self.assertNotIn("unknown", page.codes)
