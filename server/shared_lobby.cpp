@@ -31,14 +31,16 @@ const char* const kSchema =
     " PRIMARY KEY(room, game, n));"
     "CREATE TABLE IF NOT EXISTS retired_tokens("
     " token text PRIMARY KEY, room text NOT NULL REFERENCES rooms(id) ON DELETE CASCADE,"
-    " seat smallint NOT NULL);"
+    " seat smallint NOT NULL, at bigint GENERATED ALWAYS AS IDENTITY);"
+    "CREATE INDEX IF NOT EXISTS retired_tokens_room ON retired_tokens(room);"
     "COMMIT;";
 const char* const kChannel = "mox_rooms";
 
 const char* const kReadRoom =
     "SELECT version, game, touched, encode(name1, 'hex'), token1, left1, seen1, here1,"
     " encode(name2, 'hex'), token2, left2, seen2, here2,"
-    " (SELECT string_agg(n || ':' || die, ',' ORDER BY n) FROM rolls WHERE room = r.id AND game = r.game)"
+    " (SELECT string_agg(n || ':' || die, ',' ORDER BY n) FROM rolls WHERE room = r.id AND game = r.game),"
+    " (SELECT string_agg(seat || ':' || token, ',' ORDER BY at) FROM retired_tokens WHERE room = r.id)"
     " FROM rooms r WHERE id = $1";
 const char* const kCreate =
     "WITH ins AS (INSERT INTO rooms(id, version, game, touched, name1, token1, seen1, here1)"
@@ -69,6 +71,16 @@ const char* const kLeave[2] = {
     " SELECT pg_notify('mox_rooms', id || ' ' || version) FROM upd",
     "WITH upd AS (UPDATE rooms SET left2 = true, here2 = false, seen2 = $3, touched = $3,"
     " version = version + 1 WHERE id = $1 AND version = $2 RETURNING id, version)"
+    " SELECT pg_notify('mox_rooms', id || ' ' || version) FROM upd"};
+// A resume hands out a fresh token and retires the one it used, fenced like every change.
+const char* const kResume[2] = {
+    "WITH upd AS (UPDATE rooms SET token1 = $3, here1 = true, seen1 = $5, version = version + 1"
+    " WHERE id = $1 AND version = $2 AND token1 = $4 RETURNING id, version),"
+    " ins AS (INSERT INTO retired_tokens(token, room, seat) SELECT $4, id, 1 FROM upd)"
+    " SELECT pg_notify('mox_rooms', id || ' ' || version) FROM upd",
+    "WITH upd AS (UPDATE rooms SET token2 = $3, here2 = true, seen2 = $5, version = version + 1"
+    " WHERE id = $1 AND version = $2 AND token2 = $4 RETURNING id, version),"
+    " ins AS (INSERT INTO retired_tokens(token, room, seat) SELECT $4, id, 2 FROM upd)"
     " SELECT pg_notify('mox_rooms', id || ' ' || version) FROM upd"};
 const char* const kSeen[2] = {"UPDATE rooms SET seen1 = $2, here1 = $3 WHERE id = $1",
                               "UPDATE rooms SET seen2 = $2, here2 = $3 WHERE id = $1"};
@@ -358,6 +370,18 @@ void SharedLobby::readDone(const std::string& id, PgAnswer& a)
             if (k != ++n || die < 1 || die > 6 || (fresh.addDie(board_, die), fresh.dice().size() != before + 1))
                 fault = "room " + id + ": roll " + std::to_string(n) + " does not fit its game";
         }
+        // The tokens each seat held before, oldest first; the last few are known.
+        std::string retired = a.text(0, 14).value_or("");
+        for (size_t at = 0; at < retired.size();) {
+            size_t comma = retired.find(',', at);
+            std::string one = retired.substr(at, comma == std::string::npos ? std::string::npos : comma - at);
+            at = comma == std::string::npos ? retired.size() : comma + 1;
+            int seat = one[0] == '2' ? 1 : 0;
+            auto& list = fresh.seats[size_t(seat)].retired;
+            list.push_back(one.substr(2));
+            if (list.size() > kRetiredTokens)
+                list.erase(list.begin());
+        }
     }
     if (!fault.empty()) {
         // Nothing is said about the room: its pages try again.
@@ -502,22 +526,32 @@ bool SharedLobby::handle(Entry& e, Wish& w)
     }
     case Kind::Resume: {
         int s = e.room.seatOfToken(m.token);
-        if (s == 0)
-            return refuse(w, e.room.leftWith(m.token) ? Refusal::Left : Refusal::Unknown), false;
+        if (s == 0) {
+            if (e.room.leftWith(m.token))
+                return refuse(w, Refusal::Left), false;
+            int before = e.room.seatThatHeld(m.token);
+            if (before == 0)
+                return refuse(w, Refusal::Unknown), false;
+            return refuse(w, e.room.seats[size_t(before - 1)].left ? Refusal::Left : Refusal::Moved), false;
+        }
         if (peer.seat != 0 && peer.seat != s)
             return refuse(w, Refusal::Bad), false;
-        Peer* old = e.peers[s - 1];
-        if (old && old != &peer) {
-            old->seat = 0;
-            e.peers[s - 1] = nullptr;
-            old->close(kClosedSeatTakenElsewhere);
-        }
-        e.here[s - 1] = true;
-        e.seen[s - 1] = now;
-        writeSeen(e, s, true);
-        seat(e, peer, s);
-        answered(w);
-        return false;
+        std::string fresh = randomToken();
+        std::string used = m.token;
+        change(e, std::move(w), kResume[s - 1], {e.id, std::to_string(e.version), fresh, used, std::to_string(now)},
+               [this, s, fresh, now](Entry& e, Wish& w) {
+                   e.room.rotateToken(s, fresh);
+                   Peer* old = e.peers[s - 1];
+                   if (old && old != w.peer) {
+                       old->seat = 0;
+                       e.peers[s - 1] = nullptr;
+                       old->close(kClosedSeatTakenElsewhere);
+                   }
+                   e.here[s - 1] = true;
+                   e.seen[s - 1] = now;
+                   seat(e, *w.peer, s);
+               });
+        return true;
     }
     case Kind::Roll: {
         Refusal why = e.room.checkRoll(peer.seat, m.game, m.n);

@@ -132,7 +132,9 @@ class SharedStore(unittest.TestCase):
             room = new_room(one.port)
             a, b, token_a, _ = seat_pair(one.port, two.port, room)
             a.next("state")
-            twin = Page(two.port, room)  # seat 1 again, on the other server
+            # Seat 1 again, on the other server (a reload the balancer sent elsewhere): the
+            # wish goes out on both connections at once, before the first is closed.
+            twin = Page(two.port, room)
             twin.send({"t": "resume", "token": token_a})
             twin.next("state")
             wish = {"t": "roll", "game": 1, "n": 1}
@@ -141,11 +143,20 @@ class SharedStore(unittest.TestCase):
                 t.start()
             for t in both:
                 t.join()
-            told = {p.rolled(1) for p in (a, twin, b)}
+            told = {p.rolled(1) for p in (twin, b)}
+            try:
+                told.add(a.rolled(1, seconds=2))
+            except Closed as closed:
+                self.assertEqual(closed.code, 4001, "the older page is told its seat went on elsewhere")
             self.assertEqual(len(told), 1, f"attempt {attempt}: every page is told the same die")
             self.assertEqual(self.stored_dice(room), list(told))
             for p in (a, twin, b):
                 self.assertNotIn("unknown", p.codes())
+        # The token the twin used was retired by its resume, on either server.
+        for port in (one.port, two.port):
+            late = Page(port, room)
+            late.send({"t": "resume", "token": token_a})
+            self.assertEqual(late.next("error")["code"], "moved")
 
     def test_the_database_away_and_back_loses_nothing_and_forgets_no_seat(self):
         one = self.server()
