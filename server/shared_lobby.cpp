@@ -1,7 +1,7 @@
 #include "shared_lobby.h"
 
 #include "player_name.h"
-#include "random_token.h"
+#include "kernel_random.h"
 
 #include <boost/asio/post.hpp>
 
@@ -125,14 +125,6 @@ std::string unhex(const std::string& text)
 std::shared_ptr<const std::string> frame(std::string text)
 {
     return std::make_shared<const std::string>(std::move(text));
-}
-
-bool isBlank(const std::string& name)
-{
-    for (char c : name)
-        if (c != ' ' && c != '\t' && c != '\xa0')
-            return false;
-    return true;
 }
 
 int64_t number(const std::optional<std::string>& text)
@@ -401,7 +393,6 @@ void SharedLobby::readDone(const std::string& id, PgAnswer& a)
     Room before = e.room;
     Known knownBefore = e.known;
     e.known = known;
-    e.stale = false;
     if (known == Known::Present) {
         e.room = std::move(fresh);
         e.version = number(a.text(0, 0));
@@ -413,6 +404,9 @@ void SharedLobby::readDone(const std::string& id, PgAnswer& a)
         e.room = Room();
         e.version = 0;
     }
+    // A change announced while this read was on its way may be newer than what it found.
+    e.stale = e.announced > e.version;
+    e.announced = 0;
     tellChanges(e, before, knownBefore);
     auto p = presenceOf(e);
     for (Peer* page : e.greet)
@@ -475,7 +469,8 @@ bool SharedLobby::handle(Entry& e, Wish& w)
         if (e.known == Known::Present)
             return refuse(w, Refusal::Full), false;
         std::string name = playerName(m.name);
-        if (isBlank(name))
+        // A name that shows nothing but '?' and blanks is as good as none.
+        if (!showsSomething(m.name))
             return refuse(w, Refusal::Bad), false;
         if (!w.retried && !creations_.allow(peer.address, now))
             return refuse(w, Refusal::Rate), false;
@@ -507,7 +502,8 @@ bool SharedLobby::handle(Entry& e, Wish& w)
         if (e.room.seats[1].taken)
             return refuse(w, Refusal::Full), false;
         std::string name = playerName(m.name);
-        if (isBlank(name))
+        // A name that shows nothing but '?' and blanks is as good as none.
+        if (!showsSomething(m.name))
             return refuse(w, Refusal::Bad), false;
         std::string token = randomToken();
         change(e, std::move(w), kJoin,
@@ -756,6 +752,8 @@ void SharedLobby::notified(const std::string& payload)
     int64_t version = space == std::string::npos ? 0 : std::atoll(payload.c_str() + space + 1);
     if (e.known == Known::Present && version <= e.version)
         return;  // our own change, or one we have read
+    if (e.busy)
+        e.announced = std::max(e.announced, version);
     e.stale = true;
     pump(e);
 }

@@ -64,6 +64,9 @@ private:
         std::string id;
         Known known = Known::Not;
         bool stale = false;   // to be read again before the next wish
+        // The newest version another server announced while a read was on its way: that read
+        // may have come too early for it.
+        int64_t announced = 0;
         bool busy = false;    // a read or a change is on its way
         Room room;
         int64_t version = 0;
