@@ -195,11 +195,8 @@
     s.board = detail ? { rolls: detail.dice.length, rolling: detail.rolling, winner: detail.winner } : null;
   }
 
-  // An answer that makes a page forget its seat: only the room's word that it never knew it.
-  const forgets = (code) => code === 'unknown';
-
   root.MoxSession = {
     create, turn, seatOnTurn, other, friendName, friendAwayFor, hello, seated, state, rolled, newGame,
-    presence, catchUp, begin, wishRoll, settleWish, wishPending, showBoard, forgets, MOST_ROLLS,
+    presence, catchUp, begin, wishRoll, settleWish, wishPending, showBoard, MOST_ROLLS,
   };
 })(typeof window !== 'undefined' ? window : globalThis);
