@@ -6,7 +6,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { createServer, connect } from 'node:net';
 import {
-  ROLL_AND_EFFECTS_MS, DIE_BUTTON, NEW_GAME, openPage, lines, waitForLine, boardPixels, nativeFrame,
+  ROLL_AND_EFFECTS_MS, DIE_BUTTON, NEW_GAME, QUIT, openPage, lines, waitForLine, boardPixels, nativeFrame,
   nativePlayerFile, assertSameFrame, clickBoard,
 } from './common.mjs';
 import {
@@ -60,6 +60,16 @@ test('two devices play a whole game through the server: the invitation, turns, t
   assert.equal(transcript.filter((l) => l === 'wuerfeln...').length, dice.length);
   for (const { page } of [anna, lukasz]) assertSameFrame(await boardPixels(page), nativeFrame(shown, dice), 'the winner');
 
+  // "Beenden" on the winner picture asks first too, drawn and by keyboard: staying keeps the game.
+  const ask = lukasz.page.getByRole('dialog', { name: 'Spiel verlassen? Dein Freund kann dann nicht weiterspielen.' });
+  await clickBoard(lukasz.page, QUIT.x, QUIT.y);
+  await ask.getByRole('button', { name: 'Weiterspielen' }).click();
+  await lukasz.page.getByRole('button', { name: 'Beenden' }).press('Enter');
+  await ask.getByRole('button', { name: 'Weiterspielen' }).click();
+  await lukasz.page.waitForTimeout(300);
+  assert.equal(await lukasz.page.evaluate(() => window.mox.running), true, 'Beenden asked first');
+  assert.ok(!lukasz.sent.some((m) => m.t === 'leave'));
+
   // Neues Spiel on one device starts the next game on both.
   await clickBoard(lukasz.page, NEW_GAME.x, NEW_GAME.y);
   for (const { page } of [anna, lukasz]) {
@@ -73,7 +83,6 @@ test('two devices play a whole game through the server: the invitation, turns, t
   // Escape asks first, and only then leaves the room; the other device says so by name and
   // offers a new invitation instead of a board nobody can play on.
   await lukasz.page.locator('#board canvas').press('Escape');
-  const ask = lukasz.page.getByRole('dialog', { name: 'Spiel verlassen? Dein Freund kann dann nicht weiterspielen.' });
   await ask.getByRole('button', { name: 'Weiterspielen' }).click();
   assert.equal(await lukasz.page.evaluate(() => window.mox.running), true, 'staying keeps the game');
   assert.ok(!lukasz.sent.some((m) => m.t === 'leave'));

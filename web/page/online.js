@@ -163,12 +163,23 @@
     s.link = 'closed';
     if (connection) connection.end();
     connection = null;
-    const here = seats.token(s.id) !== null && (seats.token(s.id) !== s.token || seats.takenAt(s.id) > s.takenAt);
     release();
     show();
+    offerTakeBack();
+  }
+
+  // "Hier weiterspielen" only where another tab of this browser took the seat: the store holds
+  // a token newer than this page's. Another tab's write may reach this one after its close.
+  function offerTakeBack() {
+    const s = session;
+    const id = s.id;
+    const here = seats.token(id) !== null && (seats.token(id) !== s.token || seats.takenAt(id) > s.takenAt);
     takeBackButton.hidden = !here;
     tell(here ? TEXT.movedHere : TEXT.moved);
   }
+  window.addEventListener('storage', () => {
+    if (session && session.phase === 'moved') offerTakeBack();
+  });
 
   function receive(message) {
     const s = session;
