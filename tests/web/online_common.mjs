@@ -48,6 +48,11 @@ export async function startServer() {
   throw new Error('the server did not start');
 }
 
+// After a test that killed the server, whatever it found.
+export async function ensureServer() {
+  if (!server) await startServer();
+}
+
 export async function killServer(signal) {
   const gone = new Promise((resolve) => server.once('exit', resolve));
   process.kill(-server.pid, signal);

@@ -6,7 +6,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { ROLL_AND_EFFECTS_MS, DIE_BUTTON, openPage, waitForLine, clickBoard } from './common.mjs';
 import {
-  STATIC_SITE, RECONNECTED_MS, startServer, killServer, site, device, statusOf, roomOf, openRoom, roll,
+  STATIC_SITE, RECONNECTED_MS, startServer, ensureServer, killServer, site, device, statusOf, roomOf, openRoom, roll,
 } from './online_common.mjs';
 
 const status = (page, pattern) => page.waitForFunction((source) =>
@@ -124,12 +124,15 @@ test('the status line never names a turn while not connected, and tells the play
   await clickBoard(anna.page, DIE_BUTTON.x + 40, DIE_BUTTON.y + 40);
   await anna.page.waitForFunction(() => window.MoxNarration.state().rolling === 1 || window.MoxNarration.state().dice.length === 1);
   await killServer('SIGKILL');
-  await anna.page.waitForFunction(() => !window.mox.online().connected);
-  await anna.page.waitForTimeout(ROLL_AND_EFFECTS_MS);
-  const whileDown = (await anna.page.evaluate(() => window.statusSeen)).filter(([, connected]) => !connected);
-  assert.ok(whileDown.length > 0);
-  for (const [text] of whileDown) assert.doesNotMatch(text, /am Zug/, `"${text}" while not connected`);
-  await startServer();
+  try {
+    await anna.page.waitForFunction(() => !window.mox.online().connected);
+    await anna.page.waitForTimeout(ROLL_AND_EFFECTS_MS);
+    const whileDown = (await anna.page.evaluate(() => window.statusSeen)).filter(([, connected]) => !connected);
+    assert.ok(whileDown.length > 0);
+    for (const [text] of whileDown) assert.doesNotMatch(text, /am Zug/, `"${text}" while not connected`);
+  } finally {
+    await ensureServer();
+  }
   for (const { page } of [anna, bert]) await page.waitForFunction(() => window.mox.online().connected, null, { timeout: RECONNECTED_MS });
 
   // Bert goes away on his turn, then comes back; Anna's turn with Bert away is hers to play.

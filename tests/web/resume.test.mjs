@@ -29,6 +29,9 @@ async function resume(page, dice) {
 }
 
 const whoseTurn = (dice) => NAMES[dice.length % 2];
+// Each piece's field as the game printed it last ("Player 1 auf 7: …"), 0 before its first move.
+const fieldsOf = (transcript) => [1, 2].map((p) =>
+  Number((/ auf (\d+):/.exec(transcript.filter((l) => l.startsWith(`Player ${p} auf `)).at(-1) || ' auf 0:'))[1]));
 // The dice of the kept game a page offers.
 const diceSoFarOf = (page) => page.evaluate(() => JSON.parse(sessionStorage.getItem('mox-saved-game')).dice);
 
@@ -38,6 +41,8 @@ test('three rolls, then a reload, Back and Forward, and the way back: Spiel fort
   await page.goto(SITE);
   await startGame(page, ...NAMES);
   for (let i = 0; i < 3; i++) await roll(page);
+  // Both pieces on fields of their own, so that the resume's sentence shows whose field is whose.
+  for (let i = 0; i < 6 && new Set(fieldsOf(await lines(page))).size === 1; i++) await roll(page);
   let dice = await diceSoFar(page);
   const before = await boardPixels(page);
   assertSameFrame(before, nativeFrame(NAMES, dice), 'three rolls');
@@ -54,9 +59,7 @@ test('three rolls, then a reload, Back and Forward, and the way back: Spiel fort
     ['Zurück zu den Namen', async () => { await page.getByRole('button', { name: 'Zurück zu den Namen' }).click(); return false; }],
     ['Escape', async () => { await page.locator('#board canvas').press('Escape'); return false; }],
   ];
-  // Each piece's field as the uninterrupted game printed it ("Player 1 auf 7: …").
-  const transcript = await lines(page);
-  const fields = [1, 2].map((p) => Number(/ auf (\d+):/.exec(transcript.filter((l) => l.startsWith(`Player ${p} auf `)).at(-1) || ' auf 0:')[1]));
+  const fields = fieldsOf(await lines(page));
   const words = (field) => (field >= 18 ? 'im Ziel' : field === 0 ? 'auf dem Startfeld' : `auf Feld ${field}`);
   const told = `Das Spiel geht weiter: Anna gegen Bert. Anna steht ${words(fields[0])}, Bert ${words(fields[1])}. ` +
                `${whoseTurn(dice)} ist am Zug.`;
@@ -73,8 +76,9 @@ test('three rolls, then a reload, Back and Forward, and the way back: Spiel fort
   }
   // The game goes on at one screen from where it stood.
   await roll(page);
+  const rolled = dice.length;
   dice = [...dice, ...(await diceSoFar(page))];
-  assert.equal(dice.length, 4);
+  assert.equal(dice.length, rolled + 1);
   assertSameFrame(await boardPixels(page), nativeFrame(NAMES, dice), 'a roll after the resume');
   await context.close();
 });
