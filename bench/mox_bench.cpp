@@ -106,17 +106,17 @@ bool startGame(const char* folder, GameState& state)
         return false;
     }
     QuietStdout quiet;
-    readCoords();
-    readBlueFields();
-    readRedFields();
-    readPlayers();
+    const CoordinateLists track = readCoords();
+    const CoordinateLists blue = readBlueFields();
+    const CoordinateLists red = readRedFields();
+    const PlayerNames players = readPlayers();
     if (SDL_Init(SDL_INIT_VIDEO) < 0 ||
         !(state.pictures.screen = SDL_SetVideoMode(kWindowWidth, kWindowHeight, 0, 0))) {
         std::fprintf(stderr, "SDL: %s\n", SDL_GetError());
         return false;
     }
-    state.board = boardAsRead();
-    state.game = gameAsRead();
+    state.board = boardOf(track, red, blue);
+    givePlayers(state, players);
     loadPictures(state.pictures);
     resetGame(state);
     state.pause = noPause;
@@ -207,9 +207,7 @@ int benchReader(const char* coordsFile)
     size_t fields = 0;
     double reader = medianMicroseconds(7, 1, [&] {
         QuietStdout quiet;
-        clearBoardData();
-        readCoords();
-        fields = trackX.size();
+        fields = readCoords().x.size();
     });
     long long sum = 0;
     double floor = medianMicroseconds(7, 1, [&] { sum += convertOnly(kTrackPath); });

@@ -4,16 +4,9 @@
 #include "console.h"
 #include "coordinates.h"
 #include "data_file.h"
-#include "player.h"
 #include "report.h"
 
 #include <cstring>
-
-std::vector<int32_t> trackX, trackY;
-std::vector<int32_t> redFieldX, redFieldY;
-std::vector<int32_t> blueFieldX, blueFieldY;
-std::vector<int32_t> player1Letters, player2Letters;
-std::string player1Name, player2Name;
 
 namespace {
 
@@ -59,17 +52,19 @@ bool readOrReport(const char* path, std::string& content)
     return false;
 }
 
-void readCoordinateFile(const char* path, std::vector<int32_t>& xs, std::vector<int32_t>& ys)
+CoordinateLists readCoordinateFile(const char* path)
 {
+    CoordinateLists lists;
     std::string content;
     if (!readOrReport(path, content))
-        return;
-    std::string fault = parseCoordinates(content.data(), content.size(), xs, ys);
+        return lists;
+    std::string fault = parseCoordinates(content.data(), content.size(), lists.x, lists.y);
     if (!fault.empty()) {
         reportOnConsole(std::string("Datei ") + path + " ist fehlerhaft: " + fault);
-        return;
+        return lists;
     }
     reportSuccess(path);
+    return lists;
 }
 
 } // namespace
@@ -102,58 +97,59 @@ bool parsePlayerLines(const std::string& content, std::string& name1, std::strin
     return readLine(name2);
 }
 
-void readCoords()
+CoordinateLists readCoords()
 {
-    readCoordinateFile(kTrackPath, trackX, trackY);
+    return readCoordinateFile(kTrackPath);
 }
 
-void readBlueFields()
+CoordinateLists readBlueFields()
 {
-    readCoordinateFile(kBlueFieldsPath, blueFieldX, blueFieldY);
+    return readCoordinateFile(kBlueFieldsPath);
 }
 
-void readRedFields()
+CoordinateLists readRedFields()
 {
-    readCoordinateFile(kRedFieldsPath, redFieldX, redFieldY);
+    return readCoordinateFile(kRedFieldsPath);
 }
 
-void readPlayers()
+std::vector<int32_t> nameLetters(const std::string& name)
 {
+    std::vector<int32_t> letters;
+    letters.reserve(name.size() + 1);
+    for (char byte : name)
+        letters.push_back(letterIndex(byte));
+    letters.push_back(0);
+    return letters;
+}
+
+PlayerNames readPlayers()
+{
+    PlayerNames players;
     std::string content;
     bool opened = readOrReport(kPlayersPath, content);
-    bool ok = opened && parsePlayerLines(content, player1Name, player2Name);
+    bool ok = opened && parsePlayerLines(content, players.name1, players.name2);
     content.clear();
     content.shrink_to_fit();
     // A failed read leaves the raw bytes in the letter lists, as the game always has.
-    auto appendLetters = [ok](const std::string& name, std::vector<int32_t>& letters) {
-        letters.reserve(letters.size() + name.size() + 1);
+    auto letters = [ok](const std::string& name) {
+        if (ok)
+            return nameLetters(name);
+        std::vector<int32_t> raw;
         for (char byte : name)
-            letters.push_back(ok ? letterIndex(byte) : int32_t(static_cast<signed char>(byte)));
-        letters.push_back(0);
+            raw.push_back(static_cast<signed char>(byte));
+        raw.push_back(0);
+        return raw;
     };
-    appendLetters(player1Name, player1Letters);
-    appendLetters(player2Name, player2Letters);
+    players.letters1 = letters(players.name1);
+    players.letters2 = letters(players.name2);
     if (ok)
         reportSuccess(kPlayersPath);
     else if (opened)
         reportNotFound(kPlayersPath);
+    return players;
 }
 
-void clearBoardData()
+Board boardOf(const CoordinateLists& track, const CoordinateLists& red, const CoordinateLists& blue)
 {
-    for (auto* list : {&trackX, &trackY, &redFieldX, &redFieldY, &blueFieldX, &blueFieldY,
-                       &player1Letters, &player2Letters})
-        list->clear();
-    player1Name.clear();
-    player2Name.clear();
-}
-
-Board boardAsRead()
-{
-    return boardFromLists(trackX, trackY, redFieldX, redFieldY, blueFieldX, blueFieldY);
-}
-
-Game gameAsRead()
-{
-    return {player1Name, player2Name, {}};
+    return boardFromLists(track.x, track.y, red.x, red.y, blue.x, blue.y);
 }

@@ -1,6 +1,5 @@
 #include "frames.h"
 
-#include "board_data.h"
 #include "board_queries.h"
 #include "shrunk_glyphs.h"
 #include "sprites.h"
@@ -90,9 +89,9 @@ void drawWinnerOverlay(const GameState& s)
         return;
     drawWinner(s.pictures.screen, s.pictures.winnerImage);
     if (winner == 1)
-        drawName(s.pictures, 1, player1Name, player1Letters);
+        drawName(s.pictures, 1, s.game.name1, s.letters1);
     else
-        drawName(s.pictures, 2, player2Name, player2Letters);
+        drawName(s.pictures, 2, s.game.name2, s.letters2);
 }
 
 void drawRollFrame(const GameState& s, int32_t columnStep, int32_t frame)

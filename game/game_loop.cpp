@@ -1,6 +1,5 @@
 #include "game_loop.h"
 
-#include "board_data.h"
 #include "board_queries.h"
 #include "console.h"
 #include "die_source.h"
@@ -29,9 +28,9 @@ void resetGame(GameState& s)
 {
     s.running = true;
     s.game.dice.clear();
-    placeOnStart(s.board, s.player1, player1Letters, s.pictures.player1Sheet);
+    placeOnStart(s.board, s.player1, s.letters1, s.pictures.player1Sheet);
     printLine("Player 1 aufs Startfeld gesetzt");
-    placeOnStart(s.board, s.player2, player2Letters, s.pictures.player2Sheet);
+    placeOnStart(s.board, s.player2, s.letters2, s.pictures.player2Sheet);
     printLine("Player 2 aufs Startfeld gesetzt");
     tellNewGame(s.game);
 }

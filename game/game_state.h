@@ -1,9 +1,10 @@
 // Everything one run of the game holds: the board, the current game (the names and its
-// dice), the pieces as they are drawn and the pictures. Whose turn it is, the die shown and
+// dice), the letters of the names, the pieces as they are drawn and the pictures. Whose turn it is, the die shown and
 // the winner follow from the game's dice by the rules. main owns the one instance and hands
 // it to the turn and the field effects.
 #pragma once
 
+#include "board_data.h"
 #include "board_layout.h"
 #include "pictures.h"
 #include "player.h"
@@ -28,7 +29,10 @@ struct FrameContent {
 struct GameState {
     bool running = true;
     Board board;
-    Game game;
+    Game game;  // the names, in Windows-1252 bytes, and the current game's dice
+    // The glyph columns of each name's bytes, ending in 0: the pieces show the first, the
+    // winner's plate all of them.
+    std::vector<int32_t> letters1, letters2;
     // Where the pieces are drawn: during a turn they follow its events, between turns they
     // stand where the game's dice have left them.
     Player player1, player2;
@@ -39,6 +43,15 @@ struct GameState {
     // waiting for it. They end early once a stop signal has arrived.
     void (*pause)(Uint32 ms) = pauseUnlessStopping;
 };
+
+// The players the game is played by: their names and letters, from data/player.dat or, in
+// the browser's online play, from the room. Their dice start afresh.
+inline void givePlayers(GameState& state, const PlayerNames& players)
+{
+    state.game = {players.name1, players.name2, {}};
+    state.letters1 = players.letters1;
+    state.letters2 = players.letters2;
+}
 
 // The piece of player 1 or 2.
 inline Player& pieceOf(GameState& state, int player)

@@ -63,11 +63,11 @@ int main(int, char** argv)
     int log = openLog();
     printLine("Log-Datei geladen");
 
-    readCoords();
-    readBlueFields();
-    readRedFields();
-    readPlayers();
-    const Board board = boardAsRead();
+    const CoordinateLists track = readCoords();
+    const CoordinateLists blue = readBlueFields();
+    const CoordinateLists red = readRedFields();
+    const PlayerNames players = readPlayers();
+    const Board board = boardOf(track, red, blue);
     refuseWithoutTrack(board);
 
     printLine("Initialisiere SDL...");
@@ -78,7 +78,7 @@ int main(int, char** argv)
     printLine("Setze Bildschirmmodus...");
     GameState state;
     state.board = board;
-    state.game = gameAsRead();
+    givePlayers(state, players);
     setWindowCaptionAndIcon(kCaption);
     if (!openWindow(state.pictures, desktopWindowFactor()))
         failWithSdlError("Konnte Bildschirmmodus nicht setzen: ");

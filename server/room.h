@@ -1,5 +1,5 @@
 // One room as the server keeps it: two seats and the current game, whose dice the rules
-// (game/rules.h) play as the game's own turn does. No network and no store: the lobby asks it
+// (rules/rules.h) play as the game's own turn does. No network and no store: the lobby asks it
 // whether a wish may be granted, stores the change, and only then applies it here.
 #pragma once
 

@@ -101,10 +101,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // Read from the file, the track holds the same pairs, and a fault is logged.
     writeReaderFile(data, size);
     std::remove("data/log.txt");
-    clearBoardData();
-    readCoords();
-    require(trackX == std::vector<int32_t>(xs.begin() + 1, xs.end()));
-    require(trackY == std::vector<int32_t>(ys.begin() + 1, ys.end()));
+    const CoordinateLists track = readCoords();
+    require(track.x == std::vector<int32_t>(xs.begin() + 1, xs.end()));
+    require(track.y == std::vector<int32_t>(ys.begin() + 1, ys.end()));
     struct stat log;
     require((stat("data/log.txt", &log) == 0) == !wellFormed);
     return 0;

@@ -1,5 +1,5 @@
 // Fuzz target for the player-file reader, run as the game runs it: the bytes become
-// data/player.dat in a private folder and readPlayers fills the names and letter lists. The
+// data/player.dat in a private folder and readPlayers gives the names and letter lists. The
 // same file also goes through the whole-file reading under a size limit taken from the bytes.
 #include "board_data.h"
 #include "board_queries.h"
@@ -81,12 +81,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     writeReaderFile(data, size);
     std::remove("data/log.txt");
-    clearBoardData();
-    readPlayers();
-    require(player1Name == want.name1);
-    require(player2Name == (want.ok ? want.name2 : ""));
-    checkLetters(player1Name, player1Letters, want.ok);
-    checkLetters(player2Name, player2Letters, want.ok);
+    const PlayerNames players = readPlayers();
+    require(players.name1 == want.name1);
+    require(players.name2 == (want.ok ? want.name2 : ""));
+    checkLetters(players.name1, players.letters1, want.ok);
+    checkLetters(players.name2, players.letters2, want.ok);
     // A failed read says so in the log, a good one leaves the log alone.
     struct stat log;
     require((stat("data/log.txt", &log) == 0) == !want.ok);

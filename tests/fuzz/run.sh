@@ -12,14 +12,13 @@ build=${2:-/tmp/mox-fuzz}
 mkdir -p "$build"
 
 flags=(-std=c++17 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined
-       -I"$root/game" -I"$root/common" -I"$root/server")
+       -I"$root/game" -I"$root/rules" -I"$root/common" -I"$root/server")
 # The readers with the rest of the game's SDL-free sources, as the build lists them.
 sources_of() {  # VARIABLE FOLDER
   sed -n "/^set($1 /{:a;/)/!{N;ba};p}" "$root/$2/sources.cmake" | sed "s/^set($1//; s/)//" |
     tr -s ' \n' '\n' | sed "/^$/d; s|^|$root/$2/|" | tr '\n' ' '
 }
-readers="$(sources_of MOX_CORE_SOURCES game) $(sources_of MOX_FILE_SOURCES game)
-         $(sources_of MOX_READER_SOURCES game) $(sources_of MOX_COMMON_SOURCES common)"
+readers="$(sources_of MOX_RULES_SOURCES rules) $(sources_of MOX_READER_SOURCES game) $(sources_of MOX_COMMON_SOURCES common)"
 declare -A sources=(
   [coordinates]="$readers"
   [players]="$readers"

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 
 #include <pwd.h>
 #include <sys/stat.h>
@@ -114,18 +115,23 @@ TEST(LetterIndex, MapsLettersUmlautsAndKeepsOtherBytes)
 
 class Readers : public testing::Test {
 protected:
-    void SetUp() override { clearBoardData(); }
-    void TearDown() override { clearBoardData(); }
-
-    // Runs a reader and returns what it printed.
-    static std::string run(void (*reader)())
+    // Runs a reader, keeps what it read and returns what it printed.
+    using Reader = std::function<void(Readers&)>;
+    std::string run(const Reader& reader)
     {
         testing::internal::CaptureStdout();
-        reader();
+        reader(*this);
         return testing::internal::GetCapturedStdout();
     }
+    static void coords(Readers& r) { r.track = readCoords(); }
+    static void redFields(Readers& r) { r.red = readRedFields(); }
+    static void blueFields(Readers& r) { r.blue = readBlueFields(); }
+    static void players(Readers& r) { r.names = readPlayers(); }
+    bool noFields() const { return track.x.empty() && red.x.empty() && blue.x.empty(); }
 
     ScratchGameFolder folder;
+    CoordinateLists track, red, blue;
+    PlayerNames names;
 };
 
 TEST_F(Readers, CoordinateFilesFillTheirListsAndReportSuccess)
@@ -133,25 +139,25 @@ TEST_F(Readers, CoordinateFilesFillTheirListsAndReportSuccess)
     folder.write("data/coords.dat", "100 200\n300 400\n");
     folder.write("data/coords-rot.dat", "1 2\n3 4\n5 6\n7 8\n9 10\n");
     folder.write("data/coords-blau.dat", "-5\n+7\n");
-    EXPECT_EQ(run(readCoords), "Daten aus data/coords.dat erfolgreich eingelesen\n");
-    EXPECT_EQ(run(readRedFields), "Daten aus data/coords-rot.dat erfolgreich eingelesen\n");
-    EXPECT_EQ(run(readBlueFields), "Daten aus data/coords-blau.dat erfolgreich eingelesen\n");
-    EXPECT_EQ(trackX, (Ints{100, 300}));
-    EXPECT_EQ(trackY, (Ints{200, 400}));
-    EXPECT_EQ(redFieldX.size(), 5u);
-    EXPECT_EQ(blueFieldX, (Ints{-5}));
-    EXPECT_EQ(blueFieldY, (Ints{7}));
+    EXPECT_EQ(run(coords), "Daten aus data/coords.dat erfolgreich eingelesen\n");
+    EXPECT_EQ(run(redFields), "Daten aus data/coords-rot.dat erfolgreich eingelesen\n");
+    EXPECT_EQ(run(blueFields), "Daten aus data/coords-blau.dat erfolgreich eingelesen\n");
+    EXPECT_EQ(track.x, (Ints{100, 300}));
+    EXPECT_EQ(track.y, (Ints{200, 400}));
+    EXPECT_EQ(red.x.size(), 5u);
+    EXPECT_EQ(blue.x, (Ints{-5}));
+    EXPECT_EQ(blue.y, (Ints{7}));
     EXPECT_FALSE(folder.exists("data/log.txt"));
 }
 
 TEST_F(Readers, MissingFilesAreReportedAndAppendedToTheLog)
 {
     folder.write("data/log.txt", "earlier line\n");
-    const std::pair<void (*)(), std::string> readers[] = {
-        {readCoords, "data/coords.dat"},
-        {readBlueFields, "data/coords-blau.dat"},
-        {readRedFields, "data/coords-rot.dat"},
-        {readPlayers, "data/player.dat"},
+    const std::pair<Reader, std::string> readers[] = {
+        {coords, "data/coords.dat"},
+        {blueFields, "data/coords-blau.dat"},
+        {redFields, "data/coords-rot.dat"},
+        {players, "data/player.dat"},
     };
     std::string expectedLog = "earlier line\n";
     for (auto& [reader, path] : readers) {
@@ -159,15 +165,15 @@ TEST_F(Readers, MissingFilesAreReportedAndAppendedToTheLog)
         expectedLog += "Datei " + path + " konnte nicht gefunden werden\n";
     }
     EXPECT_EQ(folder.read("data/log.txt"), expectedLog);
-    EXPECT_TRUE(trackX.empty() && redFieldX.empty() && blueFieldX.empty());
-    EXPECT_EQ(player1Name, "");
-    EXPECT_EQ(player1Letters, (Ints{0}));
-    EXPECT_EQ(player2Letters, (Ints{0}));
+    EXPECT_TRUE(noFields());
+    EXPECT_EQ(names.name1, "");
+    EXPECT_EQ(names.letters1, (Ints{0}));
+    EXPECT_EQ(names.letters2, (Ints{0}));
 }
 
 TEST_F(Readers, AMissingLogIsCreated)
 {
-    run(readCoords);
+    run(coords);
     EXPECT_EQ(folder.read("data/log.txt"), "Datei data/coords.dat konnte nicht gefunden werden\n");
 }
 
@@ -176,7 +182,7 @@ TEST_F(Readers, AMissingDataFolderLosesTheLogLineWithANotice)
     std::system("rm -rf data");
     forgetLostLogLines();
     testing::internal::CaptureStderr();
-    EXPECT_EQ(run(readRedFields), "Datei data/coords-rot.dat konnte nicht gefunden werden!\n");
+    EXPECT_EQ(run(redFields), "Datei data/coords-rot.dat konnte nicht gefunden werden!\n");
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               "Log-Datei data/log.txt kann nicht beschrieben werden: No such file or directory\n");
     EXPECT_FALSE(folder.exists("data"));
@@ -185,10 +191,10 @@ TEST_F(Readers, AMissingDataFolderLosesTheLogLineWithANotice)
 TEST_F(Readers, ABrokenCoordinateFileKeepsItsWholePairsAndIsReported)
 {
     folder.write("data/coords.dat", "10 20\n30 40\n50\n");
-    EXPECT_EQ(run(readCoords),
+    EXPECT_EQ(run(coords),
               "Datei data/coords.dat ist fehlerhaft: Zeile 3 hat eine x-Koordinate ohne y!\n");
-    EXPECT_EQ(trackX, (Ints{10, 30}));
-    EXPECT_EQ(trackY, (Ints{20, 40}));
+    EXPECT_EQ(track.x, (Ints{10, 30}));
+    EXPECT_EQ(track.y, (Ints{20, 40}));
     EXPECT_EQ(folder.read("data/log.txt"),
               "Datei data/coords.dat ist fehlerhaft: Zeile 3 hat eine x-Koordinate ohne y\n");
 }
@@ -207,24 +213,23 @@ TEST_F(Readers, PlayerFileGivesNamesAndLetterIndices)
         {"\nB", "", "B", {0}, {1, 0}},
     };
     for (const auto& c : cases) {
-        clearBoardData();
         folder.write("data/player.dat", c.content);
-        EXPECT_EQ(run(readPlayers), "Daten aus data/player.dat erfolgreich eingelesen\n");
-        EXPECT_EQ(player1Name, c.name1);
-        EXPECT_EQ(player2Name, c.name2);
-        EXPECT_EQ(player1Letters, c.letters1) << c.content;
-        EXPECT_EQ(player2Letters, c.letters2) << c.content;
+        EXPECT_EQ(run(players), "Daten aus data/player.dat erfolgreich eingelesen\n");
+        EXPECT_EQ(names.name1, c.name1);
+        EXPECT_EQ(names.name2, c.name2);
+        EXPECT_EQ(names.letters1, c.letters1) << c.content;
+        EXPECT_EQ(names.letters2, c.letters2) << c.content;
     }
 }
 
 TEST_F(Readers, APlayerFileOfOneLineFailsAndKeepsRawBytes)
 {
     folder.write("data/player.dat", "Anna\n");
-    EXPECT_EQ(run(readPlayers), "Datei data/player.dat konnte nicht gefunden werden!\n");
-    EXPECT_EQ(player1Name, "Anna");
-    EXPECT_EQ(player2Name, "");
-    EXPECT_EQ(player1Letters, (Ints{65, 110, 110, 97, 0}));
-    EXPECT_EQ(player2Letters, (Ints{0}));
+    EXPECT_EQ(run(players), "Datei data/player.dat konnte nicht gefunden werden!\n");
+    EXPECT_EQ(names.name1, "Anna");
+    EXPECT_EQ(names.name2, "");
+    EXPECT_EQ(names.letters1, (Ints{65, 110, 110, 97, 0}));
+    EXPECT_EQ(names.letters2, (Ints{0}));
     EXPECT_EQ(folder.read("data/log.txt"), "Datei data/player.dat konnte nicht gefunden werden\n");
 }
 
@@ -232,7 +237,7 @@ TEST_F(Readers, DataFilesAreNeverWritten)
 {
     const std::string content = "1 2\n3 4\n";
     folder.write("data/coords.dat", content);
-    run(readCoords);
+    run(coords);
     EXPECT_EQ(folder.read("data/coords.dat"), content);
 }
 
@@ -253,10 +258,10 @@ TEST_F(Readers, AReadOnlyFileIsRefusedLikeAMissingOne)
             _exit(3);
         std::FILE* out = std::freopen("captured.txt", "w", stdout);
         std::FILE* err = std::freopen("errors.txt", "w", stderr);
-        readBlueFields();
+        const CoordinateLists read = readBlueFields();
         std::fflush(out);
         std::fflush(err);
-        _exit(blueFieldX.empty() ? 0 : 4);
+        _exit(read.x.empty() ? 0 : 4);
     }
     int status = 0;
     waitpid(child, &status, 0);
@@ -274,18 +279,18 @@ TEST_F(Readers, AReadOnlyFileIsRefusedLikeAMissingOne)
 TEST_F(Readers, FilesThatAreNoRegularFileOrTooLargeAreRefused)
 {
     const struct {
-        void (*reader)();
+        Reader reader;
         const char* path;
         const char* target;  // what the data file is made a link to
         std::string line;
     } cases[] = {
-        {readCoords, "data/coords.dat", "/dev/zero",
+        {coords, "data/coords.dat", "/dev/zero",
          "Datei data/coords.dat ist keine gewoehnliche Datei"},
-        {readRedFields, "data/coords-rot.dat", "/tmp",
+        {redFields, "data/coords-rot.dat", "/tmp",
          "Datei data/coords-rot.dat ist keine gewoehnliche Datei"},
-        {readBlueFields, "data/coords-blau.dat", "../big",
+        {blueFields, "data/coords-blau.dat", "../big",
          "Datei data/coords-blau.dat ist groesser als 1048576 Bytes"},
-        {readPlayers, "data/player.dat", "../big",
+        {players, "data/player.dat", "../big",
          "Datei data/player.dat ist groesser als 1048576 Bytes"},
     };
     folder.write("big", std::string(kDataFileLimit + 1, '1'));
@@ -296,9 +301,9 @@ TEST_F(Readers, FilesThatAreNoRegularFileOrTooLargeAreRefused)
         expectedLog += c.line + "\n";
     }
     EXPECT_EQ(folder.read("data/log.txt"), expectedLog);
-    EXPECT_TRUE(trackX.empty() && redFieldX.empty() && blueFieldX.empty());
-    EXPECT_EQ(player1Letters, (Ints{0}));
-    EXPECT_EQ(player2Letters, (Ints{0}));
+    EXPECT_TRUE(noFields());
+    EXPECT_EQ(names.letters1, (Ints{0}));
+    EXPECT_EQ(names.letters2, (Ints{0}));
 }
 
 TEST(PlaceOnField, ReadsNoEntryOutsideTheTrack)
@@ -316,27 +321,19 @@ TEST(PlaceOnField, ReadsNoEntryOutsideTheTrack)
     EXPECT_EQ(piece.x, 100);
 }
 
-TEST(BoardAsRead, IsTheBoardAndTheNamesTheReadersRead)
+TEST(BoardOf, IsTheBoardTheReadersRead)
 {
     ScratchGameFolder folder;
     folder.write("data/coords.dat", "1 2 3 4\n");
     folder.write("data/coords-rot.dat", "3 4\n");
     folder.write("data/coords-blau.dat", "1 2\n");
-    folder.write("data/player.dat", "Anna\nBert\n");
-    clearBoardData();
     testing::internal::CaptureStdout();
-    readCoords();
-    readBlueFields();
-    readRedFields();
-    readPlayers();
+    const CoordinateLists track = readCoords();
+    const CoordinateLists blue = readBlueFields();
+    const CoordinateLists red = readRedFields();
     testing::internal::GetCapturedStdout();
-    const Board board = boardAsRead();
+    const Board board = boardOf(track, red, blue);
     EXPECT_EQ(board.track, (std::vector<BoardPoint>{{1, 2}, {3, 4}}));
     EXPECT_EQ(board.red, (std::vector<BoardPoint>{{3, 4}}));
     EXPECT_EQ(board.blue, (std::vector<BoardPoint>{{1, 2}}));
-    const Game game = gameAsRead();
-    EXPECT_EQ(game.name1, "Anna");
-    EXPECT_EQ(game.name2, "Bert");
-    EXPECT_TRUE(game.dice.empty());
-    clearBoardData();
 }

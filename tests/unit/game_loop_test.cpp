@@ -52,20 +52,12 @@ protected:
     void SetUp() override
     {
         drainQuietly();
-        player1Name = "Anna";
-        player2Name = "Bert";
-        player1Letters = {0, 13, 13, 0, 0};
-        player2Letters = {1, 4, 17, 19, 0};
-        game.state.game = gameAsRead();
+        givePlayers(game.state, {"Anna", "Bert", {0, 13, 13, 0, 0}, {1, 4, 17, 19, 0}});
         testing::internal::CaptureStdout();
         resetGame(game.state);
         testing::internal::GetCapturedStdout();
     }
-    void TearDown() override
-    {
-        drainQuietly();
-        clearBoardData();
-    }
+    void TearDown() override { drainQuietly(); }
     static void drainQuietly()
     {
         SDL_Event e;
@@ -172,7 +164,7 @@ TEST_F(Loop, AfterAWinOnlyTheEndMenuAnswers)
 
 TEST_F(Loop, APieceWhoseInitialHasNoGlyphShowsTheQuestionMark)
 {
-    player1Letters = {-33, 4, 0};  // ß, as the reader leaves it
+    game.state.letters1 = {-33, 4, 0};  // ß, as the reader leaves it
     testing::internal::CaptureStdout();
     resetGame(game.state);
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
@@ -235,8 +227,8 @@ TEST_F(Loop, TheWinnersNameIsCentredGlyphByGlyph)
     s.game.dice = diceWonBy(s.board, 2);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        player2Name = c.name;
-        player2Letters = c.letters;
+        s.game.name2 = c.name;
+        s.letters2 = c.letters;
         SDL_FillRect(p.screen, nullptr, 0);
         drawWinnerOverlay(s);
         int drawn = 0;
@@ -267,10 +259,7 @@ TEST_F(Loop, EachWinnersNameComesFromThatPlayersSheet)
         fillRect(p.player1Sheet, column * 30, 0, 30, 30, glyph(1, column));
         fillRect(p.player2Sheet, column * 30, 0, 30, 30, glyph(2, column));
     }
-    player1Name = "Ab";
-    player1Letters = {0, 1, 0};
-    player2Name = "Cd";
-    player2Letters = {2, 3, 0};
+    givePlayers(s, {"Ab", "Cd", {0, 1, 0}, {2, 3, 0}});
     for (int winner : {1, 2}) {
         SCOPED_TRACE("player " + std::to_string(winner) + " wins");
         s.game.dice = diceWonBy(s.board, winner);
@@ -287,24 +276,14 @@ TEST_F(Loop, EachWinnersNameComesFromThatPlayersSheet)
     }
 }
 
-// The letters of a name as the player reader leaves them.
-std::vector<int32_t> lettersOf(const std::string& name)
-{
-    std::vector<int32_t> letters;
-    for (char byte : name)
-        letters.push_back(letterIndex(byte));
-    letters.push_back(0);
-    return letters;
-}
-
 TEST_F(Loop, ALetterWithoutAGlyphShowsTheQuestionMarkInTheWinnersName)
 {
     GameState& s = game.state;
     Pictures& p = s.pictures;
     for (int column = 0; column < 128; ++column)
         fillRect(p.player1Sheet, column * 30, 0, 30, 30, rgb(Uint8(column), 100, 0));
-    player1Name = "Strau\xdf";
-    player1Letters = lettersOf(player1Name);
+    s.game.name1 = "Strau\xdf";
+    s.letters1 = nameLetters(s.game.name1);
     s.game.dice = diceWonBy(s.board, 1);
     drawWinnerOverlay(s);
     const int shown[] = {'S' - 'A', 't' - 'a', 'r' - 'a', 'a' - 'a', 'u' - 'a', '?'};
@@ -329,8 +308,8 @@ TEST_F(Loop, ALongWinnersNameStaysWholeOnThePlate)
     for (std::string name : {"Annemarie Bauers", "Maximilian Schmidt", "Maximilian Schmidt-Strauss",
                              "Maximiliane Charlotte Friederike Schwarzenberg"}) {
         SCOPED_TRACE(name);
-        player1Name = name;
-        player1Letters = lettersOf(name);
+        s.game.name1 = name;
+        s.letters1 = nameLetters(name);
         SDL_FillRect(p.screen, nullptr, 0);
         drawWinnerOverlay(s);
         for (int y = 0; y < 600; ++y)
@@ -343,7 +322,7 @@ TEST_F(Loop, ALongWinnersNameStaysWholeOnThePlate)
             }
         // Across the middle of the chips, the colours met are the letters' glyphs in order.
         std::vector<Uint32> want, seen;
-        for (int32_t letter : player1Letters)
+        for (int32_t letter : s.letters1)
             if (want.empty() || want.back() != rgb(Uint8(letter), 0, 200))
                 want.push_back(rgb(Uint8(letter), 0, 200));
         want.pop_back();  // the final 0

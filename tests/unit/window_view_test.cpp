@@ -31,7 +31,6 @@ protected:
     void TearDown() override
     {
         SDL_FreeSurface(game.state.pictures.window);
-        clearBoardData();
     }
     void newGame()
     {

@@ -40,10 +40,10 @@ int frame(const char* folder, const char* output, int dieCount, char** dice)
         std::perror(folder);
         return 1;
     }
-    readCoords();
-    readBlueFields();
-    readRedFields();
-    readPlayers();
+    const CoordinateLists track = readCoords();
+    const CoordinateLists blue = readBlueFields();
+    const CoordinateLists red = readRedFields();
+    const PlayerNames players = readPlayers();
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     if (SDL_Init(SDL_INIT_VIDEO) < 0)
         return 1;
@@ -52,8 +52,8 @@ int frame(const char* folder, const char* output, int dieCount, char** dice)
     state.pictures.screen = SDL_SetVideoMode(800, 600, 32, 0);
     if (!state.pictures.screen)
         return 1;
-    state.board = boardAsRead();
-    state.game = gameAsRead();
+    state.board = boardOf(track, red, blue);
+    givePlayers(state, players);
     loadPictures(state.pictures);
     resetGame(state);
     // Where the die results the page's transcript reported leave the game, without playing
