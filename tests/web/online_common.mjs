@@ -73,8 +73,8 @@ after(async () => {
 export const site = () => `http://127.0.0.1:${port}/`;
 
 // A device, with the messages its page sends to the server.
-export async function device() {
-  const { context, page } = await openPage();
+export async function device(options = {}) {
+  const { context, page } = await openPage(options);
   const sent = [];
   page.on('websocket', (socket) => socket.on('framesent', (frame) => {
     try {

@@ -299,3 +299,54 @@ test('a room left by one player is described as such to a device that opens it',
   assert.doesNotMatch(await statusOf(cara.page), /voll/);
   await close(anna, bert, cara);
 });
+
+// Every box of these controls, with its text size and whether anything runs out of it.
+const boxes = (page, selector) => page.locator(selector).evaluateAll((elements) => elements
+  .filter((e) => e.offsetParent !== null)
+  .map((e) => {
+    const box = e.getBoundingClientRect();
+    return { what: e.textContent.trim().slice(0, 30) || e.id, width: box.width, height: box.height,
+             font: parseFloat(getComputedStyle(e).fontSize), overflows: e.scrollWidth > e.clientWidth + 1 };
+  }));
+
+function assertFingerSized(found, what) {
+  assert.ok(found.length > 0, what);
+  for (const b of found) {
+    assert.ok(b.width >= 44 && b.height >= 44, `${what}: "${b.what}" is ${b.width} × ${b.height}`);
+    assert.ok(b.font >= 16, `${what}: "${b.what}" at ${b.font} px`);
+  }
+}
+
+test('on a phone the online panel\'s controls are a finger\'s size, its text 16 px, and a long name wraps', async () => {
+  const phone = { viewport: { width: 390, height: 844 }, hasTouch: true, isMobile: true };
+  const anna = await device(phone);
+  const bert = await device(phone);
+  const long = 'B'.repeat(64);
+  await anna.page.goto(site());
+  await anna.page.getByLabel('Name - Spieler 1:').fill(long);
+  assertFingerSized(await boxes(anna.page, '#online-play'), 'the start');
+  await anna.page.getByRole('button', { name: 'Online spielen' }).click();
+  await anna.page.waitForFunction(() => /#room=[0-9a-f]{32}$/.test(document.getElementById('invitation-link').value));
+  await anna.page.locator('#seat-link summary').click();
+  assertFingerSized(await boxes(anna.page, '#online button, #seat-link summary'), 'waiting');
+  const address = await anna.page.getByLabel('Einladungslink').inputValue();
+  await bert.page.goto(address);
+  await status(bert.page, /lädt dich zum Spiel ein/);
+  const line = await boxes(bert.page, '#online-status');
+  assert.equal(line[0].overflows, false, 'the long name wraps in the status line');
+  assert.ok(line[0].font >= 16);
+  await bert.page.getByLabel('Name - Spieler 2:').fill('Bert');
+  await bert.page.getByRole('button', { name: 'Spiel starten' }).click();
+  for (const { page } of [anna, bert]) await page.waitForFunction(() => window.mox.frames > 0);
+  await bert.page.locator('#board canvas').press('Escape');
+  assertFingerSized(await boxes(bert.page, '#leave-online button'), 'the question before leaving');
+  await bert.page.getByRole('button', { name: 'Spiel verlassen' }).click();
+  await status(anna.page, /hat das Spiel verlassen/);
+  assertFingerSized(await boxes(anna.page, '#online-actions button'), 'after the friend left');
+  // "Meine Spiele" on Bert's start, with the long name.
+  await bert.page.goto(site());
+  await bert.page.locator('#my-games-list .my-game').first().waitFor();
+  assertFingerSized(await boxes(bert.page, '#my-games-list button'), 'Meine Spiele');
+  for (const b of await boxes(bert.page, '#my-games-list .my-game')) assert.equal(b.overflows, false, 'the long name wraps in the list');
+  await close(anna, bert);
+});

@@ -432,7 +432,7 @@
     const area = layout.quitButton;
     return x >= area.x && x < area.x + area.width && y >= area.y && y < area.y + area.height;
   }
-  for (const type of ['mousedown', 'mouseup', 'touchstart', 'touchend', 'pointerdown']) {
+  for (const type of ['mousedown', 'mouseup', 'touchstart', 'touchend']) {
     $('board').addEventListener(type, (event) => {
       if (!playingOnline() || !session.board || !session.board.winner || !onQuitButton(event)) return;
       event.stopPropagation();
