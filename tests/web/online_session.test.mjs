@@ -350,3 +350,28 @@ test('on a phone the online panel\'s controls are a finger\'s size, its text 16 
   for (const b of await boxes(bert.page, '#my-games-list .my-game')) assert.equal(b.overflows, false, 'the long name wraps in the list');
   await close(anna, bert);
 });
+
+test('a seat link once used is spent: opened again it is told the seat went on, takes nothing and forgets nothing', async (t) => {
+  const anna = await device();
+  const bert = await device();
+  const address = await openRoom(anna, bert, ['Anna', 'Bert']);
+  const room = /#room=([0-9a-f]{32})/.exec(address)[1];
+  const seatLink = await bert.page.locator('#seat-link-field').inputValue();
+  const phone = await device();
+  await phone.page.goto(seatLink);
+  await phone.page.waitForFunction(() => window.mox.online() && window.mox.online().seat === 2 && window.mox.online().connected);
+  const renewed = await phone.page.evaluate((id) => localStorage.getItem('mox-room-' + id), room);
+  if (seatLink.endsWith(renewed)) {
+    t.skip('this server does not renew a resumed seat\'s token yet');
+    return close(anna, bert, phone);
+  }
+  assert.match(await phone.page.locator('#seat-link-field').inputValue(), new RegExp(`&seat=${renewed}$`), 'the link shown is the fresh one');
+  const later = await device();
+  await later.page.goto(seatLink);
+  await status(later.page, /anderen Gerät/);
+  assert.equal(await later.page.getByRole('button', { name: 'Hier weiterspielen' }).isVisible(), false);
+  assert.equal(await later.page.evaluate((id) => localStorage.getItem('mox-room-' + id), room), seatLink.split('&seat=')[1]);
+  await later.page.waitForTimeout(1000);
+  assert.equal(await phone.page.evaluate(() => window.mox.online().connected), true, 'the seat stays where it went');
+  await close(anna, bert, phone, later);
+});

@@ -25,8 +25,6 @@
   const statusLine = $('online-status');
   const seatLink = $('seat-link');
   const seatLinkField = $('seat-link-field');
-  const askDialog = $('leave-online');
-  const layout = JSON.parse($('board-layout').textContent);
 
   const CLOSED_SEAT_TAKEN_ELSEWHERE = 4001;
   const CLOSED_ROOM_REMOVED = 4002;
@@ -37,7 +35,6 @@
   let module = null;      // the game module playing the session's room
   let starting = false;   // its game is being started
   let afterDialog = null; // what to do once the game has ended and the dialog is back
-  let leaving = false;    // leaving was asked and confirmed: the way back goes through
 
   // What tests read: the room as this page knows it.
   window.mox.online = () => session && {
@@ -386,60 +383,12 @@
     pressedDie.hidden = !on;
   }
 
-  // Leaving an online game is asked first: the friend cannot go on without this player.
-  function playingOnline() {
-    return active() && !!module && window.mox.running && !leaving;
-  }
-
-  function askToLeave() {
-    if (askDialog.open) return;
-    askDialog.returnValue = '';
-    askDialog.addEventListener('close', () => {
-      if (askDialog.returnValue === 'leave') endGame();
-      else if (document.querySelector('#board canvas')) document.querySelector('#board canvas').focus();
-    }, { once: true });
-    askDialog.showModal();
-  }
-
-  // The game ends the way it always does ("Zurück zu den Namen"), once asked.
-  function endGame() {
-    leaving = true;
-    $('back').click();
-  }
-
-  // Before keyboard.js and the game: a person's Escape and the way back are asked about.
-  window.addEventListener('keydown', (event) => {
-    if (event.key !== 'Escape' || !event.isTrusted || !playingOnline() || askDialog.open) return;
-    if (!$('board').contains(event.target) && !$('panels').contains(event.target) && event.target !== document.body) return;
-    event.preventDefault();
-    event.stopPropagation();
-    askToLeave();
-  }, true);
-  $('game-actions').addEventListener('click', (event) => {
-    if (event.target.id !== 'back' || !playingOnline()) return;
-    event.stopPropagation();
-    askToLeave();
-  }, true);
-  // The winner picture's "Beenden", drawn or its keyboard stand-in (a click there), is asked
-  // about too: it reaches the board before the game's own listeners on the canvas.
-  function onQuitButton(event) {
-    const canvas = document.querySelector('#board canvas');
-    const point = event.changedTouches ? event.changedTouches[0] : event;
-    if (!canvas || !point) return false;
-    const box = canvas.getBoundingClientRect();
-    const x = (point.clientX - box.left) * layout.width / box.width;
-    const y = (point.clientY - box.top) * layout.height / box.height;
-    const area = layout.quitButton;
-    return x >= area.x && x < area.x + area.width && y >= area.y && y < area.y + area.height;
-  }
-  for (const type of ['mousedown', 'mouseup', 'touchstart', 'touchend']) {
-    $('board').addEventListener(type, (event) => {
-      if (!playingOnline() || !session.board || !session.board.winner || !onQuitButton(event)) return;
-      event.stopPropagation();
-      if (event.cancelable) event.preventDefault();
-      if (type === 'mouseup' || type === 'touchend') askToLeave();
-    }, true);
-  }
+  // Leaving an online game is asked first (leave_asked.js): the friend cannot go on without
+  // this player.
+  const asked = window.MoxLeaveAsked.watch({
+    playing: () => active() && !!module && window.mox.running,
+    won: () => !!session && !!session.board && !!session.board.winner,
+  });
 
   document.addEventListener('moxgamestate', (event) => {
     if (!session || !module) return;
@@ -447,7 +396,6 @@
     show();
   });
   document.addEventListener('moxdialog', () => {
-    leaving = false;
     const then = afterDialog;
     afterDialog = null;
     if (then) then();
@@ -501,7 +449,7 @@
   function whenDialog(then) {
     if (window.mox.running) {
       afterDialog = then;
-      endGame();
+      asked.endGame();
     } else {
       then();
     }
