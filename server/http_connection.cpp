@@ -1,5 +1,6 @@
 #include "http_connection.h"
 
+#include "client_address.h"
 #include "random_token.h"
 #include "static_files.h"
 #include "ws_connection.h"
@@ -86,6 +87,67 @@ bool originAllowed(const ServerContext& context, const http::request<http::empty
     return false;
 }
 
+// The host a Host header names, without its port or an IPv6 address's brackets, in lower
+// case, without a trailing dot.
+std::string hostName(beast::string_view value)
+{
+    std::string name;
+    if (!value.empty() && value.front() == '[') {
+        size_t end = value.find(']');
+        name = std::string(value.substr(1, end == beast::string_view::npos ? end : end - 1));
+    } else {
+        name = std::string(value.substr(0, value.find(':')));
+    }
+    for (char& c : name)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    if (!name.empty() && name.back() == '.')
+        name.pop_back();
+    return name;
+}
+
+// Whether the request names a host this server serves: its own address, localhost, a name
+// given with --host, any through a balancer (which chose what it serves). A page loaded from
+// a foreign name that resolves here (DNS rebinding) is so refused, whatever its Origin.
+bool hostServed(const ServerContext& context, const http::request<http::empty_body>& request, bool viaProxy)
+{
+    if (viaProxy)
+        return true;
+    auto host = request.find(http::field::host);
+    if (host == request.end())
+        return false;
+    std::string name = hostName(host->value());
+    if (name == "localhost")
+        return true;
+    for (const std::string& served : context.hosts)
+        if (name == served)
+            return true;
+    std::string address = plainAddress(name);
+    return !address.empty() && (context.boundAddress.empty() || address == context.boundAddress);
+}
+
+// The page's address as the balancer wrote it: the last value of the last X-Forwarded-For
+// line, which the balancer appended; whatever came before may be the client's own words.
+std::string forwardedAddress(const http::request<http::empty_body>& request, const std::string& balancer)
+{
+    beast::string_view last;
+    bool found = false;
+    for (auto range = request.equal_range("X-Forwarded-For"); range.first != range.second; ++range.first) {
+        last = range.first->value();
+        found = true;
+    }
+    if (!found)
+        return balancer;
+    size_t comma = last.rfind(',');
+    if (comma != beast::string_view::npos)
+        last = last.substr(comma + 1);
+    while (!last.empty() && (last.front() == ' ' || last.front() == '\t'))
+        last.remove_prefix(1);
+    while (!last.empty() && (last.back() == ' ' || last.back() == '\t'))
+        last.remove_suffix(1);
+    std::string address = plainAddress(std::string(last));
+    return address.empty() ? balancer : address;
+}
+
 // Whether the browser's copy (its If-None-Match, else its If-Modified-Since) is the file's
 // current form. If-Modified-Since counts only when it repeats Last-Modified exactly, as
 // browsers do, so no date is parsed.
@@ -138,7 +200,7 @@ HttpConnection::HttpConnection(boost::asio::ip::tcp::socket&& socket, ServerCont
     beast::error_code ec;
     auto endpoint = stream_.socket().remote_endpoint(ec);
     if (!ec)
-        peerAddress_ = endpoint.address().to_string();
+        peerAddress_ = plainAddress(endpoint.address());
 }
 
 void HttpConnection::run()
@@ -186,6 +248,8 @@ void HttpConnection::onRead(beast::error_code ec, size_t)
                            context_.metrics.render(context_.lobby.size(), context_.store.bytesOnDisk()),
                            "text/plain; version=0.0.4; charset=utf-8");
     if (path == "/api/room") {
+        if (!hostServed(context_, request, !slot_))
+            return respondText(http::status::forbidden, "Host not served\n");
         // Any server may mint an id: nothing is kept until a page creates the room.
         return respondText(http::status::ok, "{\"room\":\"" + randomToken() + "\"}", "application/json");
     }
@@ -206,22 +270,14 @@ void HttpConnection::upgrade(http::request<http::empty_body> request)
     std::string room = roomOf(request.target());
     if (!isToken(room))
         return respondText(http::status::bad_request, "No such room id\n");
+    if (!hostServed(context_, request, !slot_))
+        return respondText(http::status::forbidden, "Host not served\n");
     if (!originAllowed(context_, request))
         return respondText(http::status::forbidden, "Origin not allowed\n");
     AddressLimit::Slot slot = std::move(slot_);
     if (!slot) {
         // Through a balancer: the page's own address, as the balancer wrote it.
-        std::string address = peerAddress_;
-        auto forwarded = request.find("X-Forwarded-For");
-        if (forwarded != request.end()) {
-            beast::string_view list = forwarded->value();
-            size_t comma = list.rfind(',');
-            beast::string_view last = comma == beast::string_view::npos ? list : list.substr(comma + 1);
-            while (!last.empty() && last.front() == ' ')
-                last.remove_prefix(1);
-            address = std::string(last);
-        }
-        slot = context_.limit.take(address);
+        slot = context_.limit.take(countedAddress(forwardedAddress(request, peerAddress_)));
         if (!slot)
             return respondText(http::status::too_many_requests, "Too many connections\n");
     }

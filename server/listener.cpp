@@ -1,5 +1,6 @@
 #include "listener.h"
 
+#include "client_address.h"
 #include "http_connection.h"
 
 #include <cstdio>
@@ -57,10 +58,10 @@ void Listener::onAccept(boost::beast::error_code ec, tcp::socket socket)
     auto remote = socket.remote_endpoint(endpointError);
     if (endpointError)
         return accept();
-    std::string address = remote.address().to_string();
+    std::string address = plainAddress(remote.address());
     AddressLimit::Slot slot;
     if (!context_.isProxy(address)) {
-        slot = context_.limit.take(address);
+        slot = context_.limit.take(countedAddress(address));
         if (!slot) {
             socket.close(endpointError);
             return accept();

@@ -64,8 +64,10 @@ void Lobby::handle(Peer& peer, std::string_view text)
     if (!m)
         return refuse(peer, Refusal::Bad);
     // The page's heartbeat: answered whether or not the room exists, and reads nothing.
-    if (m->kind == ClientMessage::Kind::Ping)
+    if (m->kind == ClientMessage::Kind::Ping) {
+        peer.heartbeat = true;
         return peer.send(frame(pongMessage()));
+    }
     // Any other wish may read or write what the waiting rolls changed: they are stored first.
     if (m->kind != ClientMessage::Kind::Roll)
         commitRolls();
@@ -137,22 +139,33 @@ void Lobby::join(Peer& peer, Entry& e, const ClientMessage& m)
 void Lobby::resume(Peer& peer, Entry& e, const ClientMessage& m)
 {
     int s = e.room.seatOfToken(m.token);
-    if (s == 0)
-        return refuse(peer, e.room.leftWith(m.token) ? Refusal::Left : Refusal::Unknown);
+    if (s == 0) {
+        if (e.room.leftWith(m.token))
+            return refuse(peer, Refusal::Left);
+        int before = e.room.seatThatHeld(m.token);
+        if (before == 0)
+            return refuse(peer, Refusal::Unknown);
+        return refuse(peer, e.room.seats[size_t(before - 1)].left ? Refusal::Left : Refusal::Moved);
+    }
     if (peer.seat != 0 && peer.seat != s)
         return refuse(peer, Refusal::Bad);
+    // Every resume hands out a fresh token and voids the one it used, so that a leaked seat
+    // link stops working once its player comes back. Stored first: a token told and then lost
+    // in a restart would make the page forget its seat.
+    std::string fresh = randomToken();
+    int64_t now = now_();
+    if (!store_.rotateToken(e.room.id, s, m.token, fresh, now))
+        return storeFailed(peer, nullptr);
+    e.room.rotateToken(s, std::move(fresh));
+    e.room.touched = now;
     Peer* old = e.peers[s - 1];
     if (old && old != &peer) {
-        // The same device again (a reload before the old connection timed out): the newer
-        // connection wins, the older is told not to come back.
+        // Another device or tab held the seat: the newer connection wins, the older is told
+        // not to come back.
         old->seat = 0;
         e.peers[s - 1] = nullptr;
         old->close(kClosedSeatTakenElsewhere);
     }
-    // Only the idle clock depends on this write; a failure loses no game.
-    int64_t now = now_();
-    if (store_.touch(e.room.id, now))
-        e.room.touched = now;
     seat(peer, e, s);
 }
 
@@ -179,6 +192,7 @@ void Lobby::roll(Peer& peer, Entry& e, const ClientMessage& m)
         store_.rollback();
         if (metrics_)
             metrics_->refused(Refusal::Store);
+        ++failedWishes_;
         return failRolls(group_);
     }
     e.room.addDie(board_, die);
@@ -211,7 +225,7 @@ void Lobby::commitRolls()
 
 void Lobby::failRolls(Group& group)
 {
-    std::fprintf(stderr, "mox-server: store: %s\n", store_.lastError().c_str());
+    reportStoreFailure(group.told.size());
     if (metrics_)
         ++metrics_->storeFailures;
     auto text = frame(errorMessage(Refusal::Store));
@@ -345,9 +359,21 @@ void Lobby::refuse(Peer& peer, Refusal why)
     peer.send(frame(errorMessage(why)));
 }
 
+void Lobby::reportStoreFailure(size_t wishes, bool final)
+{
+    failedWishes_ += wishes;
+    auto now = std::chrono::steady_clock::now();
+    if (failedWishes_ == 0 || (!final && now - lastFailureLine_ < std::chrono::seconds(1)))
+        return;
+    std::fprintf(stderr, "mox-server: store: %s (wishes failed since the last line: %zu)\n", store_.lastError().c_str(),
+                 failedWishes_);
+    lastFailureLine_ = now;
+    failedWishes_ = 0;
+}
+
 void Lobby::storeFailed(Peer& peer, Entry* e)
 {
-    std::fprintf(stderr, "mox-server: store: %s\n", store_.lastError().c_str());
+    reportStoreFailure(1);
     if (metrics_) {
         ++metrics_->storeFailures;
         metrics_->refused(Refusal::Store);

@@ -58,6 +58,9 @@ public:
     size_t removeIdle(size_t most = kExpiryBatch);
     // Commits the rolls waiting for their commit and tells them (or their failure).
     void commitRolls();
+    // Tells the failed wishes not yet told on stderr: by main's timer once a second, and at
+    // the end (final), so that the last count is never lost.
+    void tellStoreFailures(bool final) { reportStoreFailure(0, final); }
 
     const Room* find(const std::string& id) const;
 
@@ -84,6 +87,9 @@ private:
     void refuse(Peer& peer, Refusal why);
     // A failed store write changed nothing; both seats and the asking page hear of it.
     void storeFailed(Peer& peer, Entry* e);
+    // Counts failed wishes; one line on stderr at most once a second says why and how many,
+    // however many fail.
+    void reportStoreFailure(size_t wishes, bool now = false);
 
     // The rolls of the open transaction: each room as it was before them, and what is told
     // once they are stored.
@@ -110,4 +116,6 @@ private:
     Metrics* metrics_ = nullptr;
     std::chrono::steady_clock::time_point asked_;  // of the wish being handled
     bool answerLater_ = false;                     // it waits for the commit
+    size_t failedWishes_ = 0;                      // since the last line on stderr
+    std::chrono::steady_clock::time_point lastFailureLine_;
 };

@@ -2,6 +2,7 @@
 // SQLite. One thread runs everything; SIGTERM and SIGINT end it cleanly.
 #include "board_digest.h"
 #include "board_files.h"
+#include "client_address.h"
 #include "listener.h"
 #include "lobby.h"
 #include "options.h"
@@ -83,6 +84,20 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "mox-server: %s\n%s", problem.c_str(), kUsage);
         return 2;
     }
+    boost::system::error_code badAddress;
+    asio::ip::address bound = asio::ip::make_address(options.bind, badAddress);
+    if (badAddress) {
+        std::fprintf(stderr, "mox-server: --bind takes an IP address, not %s\n%s", options.bind.c_str(), kUsage);
+        return 2;
+    }
+    for (std::string& proxy : options.proxies) {
+        std::string plain = plainAddress(proxy);
+        if (plain.empty()) {
+            std::fprintf(stderr, "mox-server: --proxy takes an IP address, not %s\n%s", proxy.c_str(), kUsage);
+            return 2;
+        }
+        proxy = plain;
+    }
     raiseDescriptorLimit();
 
     Board board;
@@ -136,14 +151,16 @@ int main(int argc, char** argv)
     lobby.setMetrics(&metrics);
     AddressLimit limit(options.perAddress);
     PingSweep pings;
-    ServerContext context{lobby, limit, pings, metrics, *store, site.empty() ? nullptr : &siteFiles,
-                          options.origins, options.proxies};
+    ServerContext context{lobby,           limit,           pings,
+                          metrics,         *store,          site.empty() ? nullptr : &siteFiles,
+                          options.origins, options.proxies, options.hosts,
+                          bound.is_unspecified() ? std::string() : plainAddress(bound)};
 
     // Declared after everything the connections use, so it ends (and its connections with it) first.
     asio::io_context io(1);
     std::shared_ptr<Listener> listener;
     try {
-        asio::ip::tcp::endpoint endpoint(asio::ip::make_address(options.bind), options.port);
+        asio::ip::tcp::endpoint endpoint(bound, options.port);
         listener = std::make_shared<Listener>(io, endpoint, context);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "mox-server: cannot listen on %s port %u: %s\n", options.bind.c_str(),
@@ -154,6 +171,11 @@ int main(int argc, char** argv)
     lobby.commitRollsLater([&io](std::function<void()> work) { asio::post(io, std::move(work)); });
     asio::steady_timer pingTimer(io);
     every(pingTimer, std::chrono::milliseconds(options.pingMilliseconds), [&] { pings.tick(); });
+    asio::steady_timer silenceTimer(io);
+    every(silenceTimer, std::chrono::seconds(1), [&] {
+        pings.checkSilence();
+        lobby.tellStoreFailures(false);
+    });
 
     asio::steady_timer sweep(io);
     std::function<void()> removeIdleRooms = [&] {
@@ -176,14 +198,16 @@ int main(int argc, char** argv)
         listener->stop();
         sweep.cancel();
         pingTimer.cancel();
+        silenceTimer.cancel();
         io.stop();
     });
 
-    std::printf("mox-server: http://%s:%u/ serving %s, %zu rooms in %s\n", options.bind.c_str(),
+    std::printf("mox-server: http://%s:%u/ serving %s, %zu rooms in %s\n", urlHost(bound).c_str(),
                 unsigned(listener->port()), site.empty() ? "no site" : site.c_str(), lobby.size(),
                 options.store.c_str());
     std::fflush(stdout);
     io.run();
+    lobby.tellStoreFailures(true);
     std::printf("mox-server: stopped\n");
     return 0;
 }

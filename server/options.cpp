@@ -1,5 +1,6 @@
 #include "options.h"
 
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdint>
@@ -18,9 +19,11 @@ const char* const kUsage =
     "                       (at least 262144)\n"
     "  --max-rooms N        refuse new rooms while N are open (default 100000; 0: no bound)\n"
     "  --origin URL         also accept pages from URL (repeatable)\n"
+    "  --host NAME          also serve pages that reach the server as NAME (repeatable)\n"
     "  --proxy ADDR         a balancer at ADDR: count pages by its X-Forwarded-For (repeatable)\n"
     "  --per-address N      connections one address may hold at once (default 64)\n"
-    "  --ping-seconds N     ping a page silent for N seconds, close it after 2N (default 30)\n";
+    "  --ping-seconds N     ping a page silent for N seconds, close it after 2N (default 30);\n"
+    "                       a page that pings on its own is closed after 10 s of silence\n";
 
 namespace {
 
@@ -57,6 +60,14 @@ std::string parseOptions(int argc, char** argv, Options& o)
         else if (arg == "--store") o.store = value;
         else if (arg == "--origin") o.origins.push_back(value);
         else if (arg == "--proxy") o.proxies.push_back(value);
+        else if (arg == "--host") {
+            std::string name = value;
+            for (char& c : name)
+                c = char(std::tolower(static_cast<unsigned char>(c)));
+            if (name.empty() || name.find_first_of(":/[] ") != std::string::npos)
+                return "--host takes a name without a port";
+            o.hosts.push_back(name);
+        }
         else if (arg == "--port") {
             if (!readNumber(value, 0, 65535, number))
                 return "--port takes 0 to 65535";

@@ -16,8 +16,11 @@ struct Options {
     int64_t maxRooms = 100000;
     std::vector<std::string> origins;
     std::vector<std::string> proxies;
+    std::vector<std::string> hosts;  // names pages may reach the server by, besides its address and localhost
     int perAddress = 64;
-    int64_t pingMilliseconds = 30000;  // an idle page is pinged after this, closed after twice
+    // An idle page is pinged after this, closed after twice; a page with a heartbeat of its
+    // own is closed after ping_sweep.h's kHeartbeatSilence.
+    int64_t pingMilliseconds = 30000;
 };
 
 // Reads argv into options. Returns an empty string when the server is to start, "help" when

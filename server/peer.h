@@ -17,8 +17,9 @@ public:
     std::string room;  // the room its address named: a well-formed id, maybe of no room yet
     int seat = 0;      // the seat it holds, 0 for none
     std::string address;  // where it connects from, as the connection limit counts it
+    bool heartbeat = false;  // it has sent a ping: its silence is judged by the page's heartbeat
 };
 
 // Close codes of our own (4000-4999 are the application's): the page must not reconnect.
-inline constexpr uint16_t kClosedSeatTakenElsewhere = 4001;  // a newer connection resumed the seat
+inline constexpr uint16_t kClosedSeatTakenElsewhere = 4001;  // another connection resumed the seat
 inline constexpr uint16_t kClosedRoomRemoved = 4002;         // idle for a day

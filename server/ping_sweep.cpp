@@ -1,35 +1,40 @@
 #include "ping_sweep.h"
 
-#include "ws_connection.h"
-
-void PingSweep::add(WsConnection& s)
+void PingSweep::add(Swept& s)
 {
-    s.sweepNext_ = first_;
-    s.sweepPrev_ = nullptr;
+    s.next_ = first_;
+    s.prev_ = nullptr;
     if (first_)
-        first_->sweepPrev_ = &s;
+        first_->prev_ = &s;
     first_ = &s;
-    s.inSweep_ = true;
+    s.listed_ = true;
 }
 
-void PingSweep::remove(WsConnection& s)
+void PingSweep::remove(Swept& s)
 {
-    if (!s.inSweep_)
+    if (!s.listed_)
         return;
-    if (s.sweepPrev_)
-        s.sweepPrev_->sweepNext_ = s.sweepNext_;
+    if (s.prev_)
+        s.prev_->next_ = s.next_;
     else
-        first_ = s.sweepNext_;
-    if (s.sweepNext_)
-        s.sweepNext_->sweepPrev_ = s.sweepPrev_;
-    s.sweepPrev_ = s.sweepNext_ = nullptr;
-    s.inSweep_ = false;
+        first_ = s.next_;
+    if (s.next_)
+        s.next_->prev_ = s.prev_;
+    s.prev_ = s.next_ = nullptr;
+    s.listed_ = false;
 }
 
+// A connection only starts asynchronous work here and leaves the list in its destructor,
+// never during the walk.
 void PingSweep::tick()
 {
-    // A connection only starts asynchronous work here and leaves the list in its destructor,
-    // never during the walk.
-    for (WsConnection* s = first_; s; s = s->sweepNext_)
+    for (Swept* s = first_; s; s = s->next_)
         s->sweep();
+}
+
+void PingSweep::checkSilence()
+{
+    auto now = std::chrono::steady_clock::now();
+    for (Swept* s = first_; s; s = s->next_)
+        s->checkSilence(now);
 }

@@ -26,6 +26,24 @@ bool Room::leftWith(const std::string& token) const
     return false;
 }
 
+int Room::seatThatHeld(const std::string& token) const
+{
+    for (int i = 0; i < 2; ++i)
+        for (const std::string& t : seats[i].retired)
+            if (t == token)
+                return i + 1;
+    return 0;
+}
+
+void Room::rotateToken(int seat, std::string fresh)
+{
+    Seat& s = seats[size_t(seat - 1)];
+    s.retired.push_back(std::move(s.token));
+    if (s.retired.size() > kRetiredTokens)
+        s.retired.erase(s.retired.begin());
+    s.token = std::move(fresh);
+}
+
 Refusal Room::checkRoll(int seat, int32_t wantedGame, int32_t n) const
 {
     if (seat == 0)

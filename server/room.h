@@ -11,13 +11,18 @@
 #include <vector>
 
 // Why a wish is refused; each has its error code on the wire (server_message.h).
-enum class Refusal { None, Bad, Turn, Stale, Full, Unknown, Store, Rate, Busy, Left };
+enum class Refusal { None, Bad, Turn, Stale, Full, Unknown, Store, Rate, Busy, Left, Moved };
+
+// The tokens a seat held before its current one that are still recognised: a device that
+// resumes with one is told the seat went on elsewhere.
+inline constexpr size_t kRetiredTokens = 8;
 
 struct Seat {
     bool taken = false;
     bool left = false;     // left for good: the token no longer works
     std::string name;      // Windows-1252 bytes, as player_name.h makes them
     std::string token;
+    std::vector<std::string> retired;  // tokens it held before, oldest first, at most kRetiredTokens
 };
 
 class Room {
@@ -42,6 +47,10 @@ public:
     int seatOfToken(const std::string& token) const;
     // Whether a token is that of a seat its player left.
     bool leftWith(const std::string& token) const;
+    // The seat that held a token before its current one, 0 for none.
+    int seatThatHeld(const std::string& token) const;
+    // Seat gets a fresh token; its current one is retired.
+    void rotateToken(int seat, std::string fresh);
 
     // Whether `seat` (0: no seat) may roll the n-th roll of game `game`.
     Refusal checkRoll(int seat, int32_t game, int32_t n) const;

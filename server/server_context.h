@@ -20,7 +20,9 @@ struct ServerContext {
     Store& store;
     const SiteFiles* site;             // nullptr: no site, only the rooms
     std::vector<std::string> origins;  // allowed page origins besides the server's own host
-    std::vector<std::string> proxies;  // balancer addresses whose X-Forwarded-For is believed
+    std::vector<std::string> proxies;  // balancer addresses (client_address.h's plain form) whose X-Forwarded-For is believed
+    std::vector<std::string> hosts;    // names given with --host, in lower case
+    std::string boundAddress;          // the address listened on, plain; empty: any of the host's
     bool stopping = false;             // the server is going down: nothing more is sent
 
     bool isProxy(const std::string& address) const

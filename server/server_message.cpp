@@ -58,6 +58,7 @@ const char* errorCode(Refusal refusal)
     case Refusal::Rate: return "rate";
     case Refusal::Busy: return "busy";
     case Refusal::Left: return "left";
+    case Refusal::Moved: return "moved";
     }
     return "bad";
 }

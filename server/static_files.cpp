@@ -181,6 +181,8 @@ bool accepts(std::string_view header, std::string_view coding)
         if (semi == std::string_view::npos)
             return true;
         std::string params(item.substr(semi + 1));
+        for (char& c : params)
+            c = char(std::tolower(static_cast<unsigned char>(c)));  // "Q=0" is "q=0"
         size_t q = params.find("q=");
         return q == std::string::npos || std::strtod(params.c_str() + q + 2, nullptr) > 0;
     }

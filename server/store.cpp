@@ -2,6 +2,7 @@
 
 #include "checkpointer.h"
 #include "store_check.h"
+#include "wal_check.h"
 
 #include <sqlite3.h>
 
@@ -11,6 +12,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <stdexcept>
 
@@ -20,9 +22,11 @@ namespace {
 // deleted with a leaf split, and the room's own row.
 constexpr int64_t kFramesPerChange = 6;
 constexpr int64_t kFramesPerCommit = 2;
-// Without --store-limit: the helper copies the log back once it holds about 4 MiB, and this
-// thread does it itself when the log has grown to 64 MiB all the same.
-constexpr int64_t kCheckpointFrames = 1000;
+// Without --store-limit: the helper copies the log back once it holds about 512 KiB (so a
+// small volume is not filled by the log), and this thread does it itself when the log has
+// grown to 64 MiB all the same.
+constexpr int64_t kCheckpointFrames = 128;
+constexpr int64_t kLogKeptBytes = 1 << 20;
 constexpr int64_t kUnboundedLogFrames = 16000;
 // Changes one transaction holds at most, so a commit stays short.
 constexpr size_t kChangesPerTransaction = 256;
@@ -43,10 +47,21 @@ int64_t sizeOf(const std::string& path)
     return stat(path.c_str(), &st) == 0 ? int64_t(st.st_size) : 0;
 }
 
+bool exists(const std::string& path)
+{
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0;
+}
+
 }  // namespace
 
-Store::Store(const Options& options, const Board& board) : path_(options.path)
+Store::Store(const Options& options, const Board& board)
+    : path_(options.path), versionPragma_("PRAGMA user_version=" + std::to_string(kStoreVersion))
 {
+    // What the checks make beside a store they refuse (SQLite's empty log and index, a new
+    // file) goes with it: a refused store is left as it was found.
+    bool locked = false, made = false;
+    bool hadLog = exists(options.path + "-wal"), hadIndex = exists(options.path + "-shm");
     auto fail = [&](const std::string& why) {
         for (auto& [sql, s] : statements_)
             sqlite3_finalize(s);
@@ -54,6 +69,14 @@ Store::Store(const Options& options, const Board& board) : path_(options.path)
         checkpointer_.reset();
         sqlite3_close(db_);
         db_ = nullptr;
+        if (locked) {
+            if (!hadLog)
+                unlink((options.path + "-wal").c_str());
+            if (!hadIndex)
+                unlink((options.path + "-shm").c_str());
+            if (made)
+                unlink(options.path.c_str());
+        }
         if (lockFd_ >= 0)
             close(lockFd_);
         lockFd_ = -1;
@@ -63,8 +86,10 @@ Store::Store(const Options& options, const Board& board) : path_(options.path)
     // file is made here, readable by this user alone (it holds the seats' tokens); nothing
     // else opens for writing before the file has passed its checks.
     lockFd_ = open(options.path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (lockFd_ < 0 && errno == ENOENT)
+    if (lockFd_ < 0 && errno == ENOENT) {
         lockFd_ = open(options.path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NONBLOCK | O_CLOEXEC, 0600);
+        made = lockFd_ >= 0;
+    }
     if (lockFd_ < 0)
         fail(std::string("cannot open: ") + std::strerror(errno));
     struct stat st;
@@ -72,6 +97,31 @@ Store::Store(const Options& options, const Board& board) : path_(options.path)
         fail("not a regular file");
     if (flock(lockFd_, LOCK_EX | LOCK_NB) != 0)
         fail(errno == EWOULDBLOCK ? "in use by another mox-server" : std::string("cannot lock: ") + std::strerror(errno));
+    locked = true;
+    device_ = st.st_dev;
+    inode_ = st.st_ino;
+
+    // A store this user cannot write would start and refuse every wish: refused here instead.
+    if (faccessat(AT_FDCWD, options.path.c_str(), W_OK, AT_EACCESS) != 0)
+        fail("cannot be written by this user (" + std::string(std::strerror(errno)) + ")");
+    if (!hadLog) {
+        std::string folder = options.path.substr(0, options.path.rfind('/') + 1);
+        if (faccessat(AT_FDCWD, folder.empty() ? "." : folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0)
+            fail("its folder cannot be written by this user, so its write-ahead log cannot be made (" +
+                 std::string(std::strerror(errno)) + ")");
+    }
+    unsigned char header[100];
+    if (st.st_size >= 100 && pread(lockFd_, header, sizeof header, 0) == ssize_t(sizeof header) &&
+        std::memcmp(header, "SQLite format 3", 16) == 0 && header[18] > 2)
+        fail("its header marks it read-only (byte 18, the write version, is " + std::to_string(header[18]) + ")");
+    // A rollback journal is rolled back by the first connection that may write: the checks'
+    // read-only connection cannot, and must not write before the file has passed them.
+    if (sizeOf(options.path + "-journal") > 0)
+        fail("a rollback journal left by a crash lies beside it (" + options.path +
+             "-journal): open the store once with sqlite3 to roll it back, then start again");
+    std::string logFault = checkWriteAheadLog(options.path);
+    if (!logFault.empty())
+        fail(logFault);
 
     StoreKind kind = StoreKind::Fresh;
     if (st.st_size > 0) {
@@ -79,7 +129,7 @@ Store::Store(const Options& options, const Board& board) : path_(options.path)
         int rc = sqlite3_open_v2(options.path.c_str(), &check, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
         std::string why = rc == SQLITE_OK ? checkStore(check, kind) : sqlite3_errstr(rc);
         if (why.empty() && kind != StoreKind::Fresh)
-            why = readRooms(check, board, rooms_);
+            why = readRooms(check, board, kind == StoreKind::Ours, rooms_);
         sqlite3_close(check);
         if (!why.empty())
             fail(why);
@@ -92,11 +142,13 @@ Store::Store(const Options& options, const Board& board) : path_(options.path)
     if (!exec(options.syncEveryCommit ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=NORMAL"))
         fail("cannot set synchronous: " + error_);
     if (kind != StoreKind::Ours) {
-        // A new store, or one of the version before the mark: tables and mark in one step.
-        std::string mark = "PRAGMA application_id=" + std::to_string(kStoreApplicationId) +
-                           ";PRAGMA user_version=" + std::to_string(kStoreVersion) + ";";
+        // A new store, or one of an earlier version: tables and mark in one step.
+        std::string mark = "PRAGMA application_id=" + std::to_string(kStoreApplicationId) + ";" + versionPragma_ + ";";
         if (!exec("BEGIN IMMEDIATE") || !exec(kStoreSchema) || !exec(mark.c_str()) || !exec("COMMIT"))
             fail("cannot set up the store: " + error_);
+    } else if (!exec("BEGIN IMMEDIATE") || !exec(versionPragma_.c_str()) || !exec("ROLLBACK")) {
+        // A page written in a transaction that is rolled back: the store takes writes.
+        fail("cannot be written: " + error_);
     }
 
     sqlite3_stmt* s = nullptr;
@@ -105,7 +157,7 @@ Store::Store(const Options& options, const Board& board) : path_(options.path)
         pageSize = sqlite3_column_int64(s, 0);
     sqlite3_finalize(s);
     frameBytes_ = pageSize + 24;
-    int64_t logBytes = 4 << 20;
+    int64_t logBytes = kLogKeptBytes;
     logBudget_ = kUnboundedLogFrames;
     checkpointAt_ = kCheckpointFrames;
     if (options.maxBytes > 0) {
@@ -129,6 +181,9 @@ Store::Store(const Options& options, const Board& board) : path_(options.path)
         fail(e.what());
     }
     sqlite3_wal_hook(db_, onCommit, this);
+    // A log left by a server that stopped on a full disk is copied back now, so that the next
+    // commit starts it anew in the space it already holds.
+    sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
 }
 
 Store::~Store()
@@ -228,8 +283,9 @@ bool Store::step(sqlite3_stmt* statement)
 
 bool Store::begin()
 {
-    if (!makeRoom(1) || !step(prepare("BEGIN IMMEDIATE"))) {
+    if (!sameFile() || !makeRoom(1) || !step(prepare("BEGIN IMMEDIATE"))) {
         lastWriteOk_ = false;
+        checkpointer_->request();
         return false;
     }
     open_ = true;
@@ -240,8 +296,10 @@ bool Store::begin()
 bool Store::commit()
 {
     open_ = false;
-    if (step(prepare("COMMIT")))
+    if (sameFile() && step(prepare("COMMIT")))
         return lastWriteOk_ = true;
+    // A full disk: the helper copies the log back, so that it can start anew in its space.
+    checkpointer_->request();
     std::string why = error_;
     // A failed COMMIT may leave the transaction open; rolling back ends it either way.
     if (!sqlite3_get_autocommit(db_))
@@ -283,10 +341,26 @@ bool Store::transaction(Steps steps)
 
 bool Store::writable()
 {
+    if (!sameFile())
+        return false;
     if (lastWriteOk_ || open_)
         return lastWriteOk_;
     // A commit that writes a page: the header's version, set to what it is.
-    return transaction([&] { return step(prepare("PRAGMA user_version=2")); });
+    return transaction([&] { return step(prepare(versionPragma_.c_str())); });
+}
+
+bool Store::sameFile()
+{
+    if (replaced_)
+        return false;
+    struct stat st;
+    if (stat(path_.c_str(), &st) == 0 && st.st_dev == device_ && st.st_ino == inode_)
+        return true;
+    replaced_ = true;
+    error_ = "the store file was replaced or removed while the server ran";
+    std::fprintf(stderr, "mox-server: store %s: no longer the file this server locked (replaced or removed): "
+                 "every wish is refused until the server is restarted\n", path_.c_str());
+    return false;
 }
 
 int64_t Store::bytesOnDisk() const
@@ -366,6 +440,33 @@ bool Store::leaveSeat(const std::string& room, int seat, int64_t touched)
     });
 }
 
+bool Store::rotateToken(const std::string& room, int seat, const std::string& retired, const std::string& fresh,
+                        int64_t touched)
+{
+    return transaction([&] {
+        sqlite3_stmt* s = prepare(seat == 1 ? "UPDATE rooms SET token1=?, touched=? WHERE id=?"
+                                            : "UPDATE rooms SET token2=?, touched=? WHERE id=?");
+        bindText(s, 1, fresh);
+        sqlite3_bind_int64(s, 2, touched);
+        bindText(s, 3, room);
+        if (!step(s))
+            return false;
+        s = prepare("INSERT INTO retired(room, seat, n, token) VALUES(?1, ?2, "
+                    "coalesce((SELECT max(n) FROM retired WHERE room=?1 AND seat=?2), 0) + 1, ?3)");
+        bindText(s, 1, room);
+        sqlite3_bind_int(s, 2, seat);
+        bindText(s, 3, retired);
+        if (!step(s))
+            return false;
+        s = prepare("DELETE FROM retired WHERE room=?1 AND seat=?2 AND "
+                    "n <= (SELECT max(n) FROM retired WHERE room=?1 AND seat=?2) - ?3");
+        bindText(s, 1, room);
+        sqlite3_bind_int(s, 2, seat);
+        sqlite3_bind_int(s, 3, int(kRetiredTokens));
+        return step(s);
+    });
+}
+
 bool Store::touch(const std::string& room, int64_t touched)
 {
     return transaction([&] {
@@ -394,6 +495,10 @@ size_t Store::removeRooms(const std::vector<std::string>& rooms)
     bool ok = makeRoom(count) && transaction([&] {
         for (size_t i = 0; i < count; ++i) {
             sqlite3_stmt* s = prepare("DELETE FROM rolls WHERE room=?");
+            bindText(s, 1, rooms[i]);
+            if (!step(s))
+                return false;
+            s = prepare("DELETE FROM retired WHERE room=?");
             bindText(s, 1, rooms[i]);
             if (!step(s))
                 return false;

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/types.h>
+
 struct sqlite3;
 struct sqlite3_stmt;
 class Checkpointer;
@@ -29,11 +31,11 @@ public:
         int64_t maxBytes = 0;
     };
 
-    // Checks the file, reads every room (the board must be loaded: the dice are replayed
-    // through the move plan), and only then opens it for writing. Throws std::runtime_error
-    // naming the file and the cause when the file is not a sound store, or another server
-    // holds it; the file is then left as it was.
-    // The rooms are read and their dice replayed by the rules on board.
+    // Checks the file and its write-ahead log, reads every room (its dice replayed by the
+    // rules on board), and only then opens it for writing. Throws std::runtime_error naming
+    // the file and the cause when the file is not a sound store, its log is not sound or not
+    // its own, this user cannot write it, or another server holds it; the file and its log
+    // are then left as they were, and nothing is left beside them.
     Store(const Options& options, const Board& board);
     ~Store();
     Store(const Store&) = delete;
@@ -49,6 +51,11 @@ public:
     bool addRoll(const std::string& room, int32_t game, int32_t n, int32_t die, int64_t touched);
     bool startGame(const std::string& room, int32_t game, int64_t touched);
     bool leaveSeat(const std::string& room, int seat, int64_t touched);
+    // The seat's token becomes fresh; the one it replaces is kept among the seat's retired
+    // tokens (the last kRetiredTokens of them), so that a device still holding it can be told
+    // that the seat went on elsewhere.
+    bool rotateToken(const std::string& room, int seat, const std::string& retired, const std::string& fresh,
+                     int64_t touched);
     bool touch(const std::string& room, int64_t touched);
     bool removeRoom(const std::string& room);
     // Removes the first of rooms in one transaction, as many as the log has room for; how
@@ -64,7 +71,8 @@ public:
     // The open transaction has as many changes as one should hold: commit it first.
     bool transactionFull() const;
 
-    // The last write was stored, or a test commit succeeds now.
+    // The last write was stored, or a test commit succeeds now; never once the store's path
+    // names another file than the one locked at start.
     bool writable();
     // The store file and its write-ahead log, in bytes.
     int64_t bytesOnDisk() const;
@@ -81,9 +89,16 @@ private:
     // on this thread when the helper has not kept up.
     bool makeRoom(size_t changes);
     static int onCommit(void* self, sqlite3* db, const char* name, int frames);
+    // Whether the store's path still names the file locked at start (device and inode): a file
+    // renamed over it would lose every commit made to the old one. Once not, never again.
+    bool sameFile();
 
     std::string path_;
+    std::string versionPragma_;  // sets the store's version as it is
     int lockFd_ = -1;
+    dev_t device_ = 0;
+    ino_t inode_ = 0;
+    bool replaced_ = false;
     sqlite3* db_ = nullptr;
     std::unique_ptr<Checkpointer> checkpointer_;
     std::map<const char*, sqlite3_stmt*> statements_;  // by the address of their SQL literal

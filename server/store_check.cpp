@@ -15,7 +15,10 @@ const char* const kStoreSchema =
     " name2 BLOB, token2 TEXT, left2 INTEGER NOT NULL DEFAULT 0) WITHOUT ROWID;"
     "CREATE TABLE IF NOT EXISTS rolls("
     " room TEXT NOT NULL, game INTEGER NOT NULL, n INTEGER NOT NULL, die INTEGER NOT NULL,"
-    " PRIMARY KEY(room, game, n)) WITHOUT ROWID;";
+    " PRIMARY KEY(room, game, n)) WITHOUT ROWID;"
+    "CREATE TABLE IF NOT EXISTS retired("
+    " room TEXT NOT NULL, seat INTEGER NOT NULL, n INTEGER NOT NULL, token TEXT NOT NULL,"
+    " PRIMARY KEY(room, seat, n)) WITHOUT ROWID;";
 
 namespace {
 
@@ -50,11 +53,15 @@ const std::map<std::string, std::vector<std::string>> kTables = {
                "token1 TEXT 0 0", "left1 INTEGER 1 0", "name2 BLOB 0 0", "token2 TEXT 0 0",
                "left2 INTEGER 1 0"}},
     {"rolls", {"room TEXT 1 1", "game INTEGER 1 2", "n INTEGER 1 3", "die INTEGER 1 0"}},
+    {"retired", {"room TEXT 1 1", "seat INTEGER 1 2", "n INTEGER 1 3", "token TEXT 1 0"}},
 };
+// The table that versions before 3 lack.
+const char* const kRetiredTable = "retired";
 
-// Empty when the objects of the schema are exactly this server's tables; "none" when there
-// are no objects at all; else the first that is not.
-std::string foreignObject(sqlite3* db, std::string& why)
+// Empty when the objects of the schema are exactly this server's tables, the retired tokens'
+// maybe missing (withRetired says); "none" when there are no objects at all; else the first
+// that is not.
+std::string foreignObject(sqlite3* db, bool& withRetired, std::string& why)
 {
     Statement s = prepare(db, "SELECT type, name FROM sqlite_schema ORDER BY name", why);
     if (!s)
@@ -74,9 +81,14 @@ std::string foreignObject(sqlite3* db, std::string& why)
     }
     if (tables.empty())
         return "none";
-    if (tables.size() != kTables.size())
+    withRetired = false;
+    for (const std::string& t : tables)
+        withRetired = withRetired || t == kRetiredTable;
+    if (tables.size() != kTables.size() - (withRetired ? 0 : 1))
         return "only the table " + tables.front();
     for (const auto& [table, columns] : kTables) {
+        if (table == kRetiredTable && !withRetired)
+            continue;
         std::string sql = "PRAGMA table_info(" + table + ")";
         Statement info = prepare(db, sql.c_str(), why);
         if (!info)
@@ -157,17 +169,18 @@ std::string checkStore(sqlite3* db, StoreKind& kind)
             return "damaged: " + first.substr(0, first.find('\n'));
         }
     }
-    std::string other = foreignObject(db, why);
+    bool withRetired = false;
+    std::string other = foreignObject(db, withRetired, why);
     if (!why.empty())
         return why;
     if (application == kStoreApplicationId) {
         if (version > kStoreVersion)
             return "a store of a newer mox-server (version " + std::to_string(version) + ")";
-        if (version != kStoreVersion)
+        if (version != kStoreVersion && version != 2)  // 2: before the retired tokens
             return "a store of an unknown version " + std::to_string(version);
-        if (!other.empty())
-            return "a store without its tables (" + other + ")";
-        kind = StoreKind::Ours;
+        if (!other.empty() || withRetired != (version == kStoreVersion))
+            return "a store without its tables (" + (other.empty() ? std::string("version ") + std::to_string(version) : other) + ")";
+        kind = version == kStoreVersion ? StoreKind::Ours : StoreKind::Old;
         return {};
     }
     if (application != 0)
@@ -177,7 +190,7 @@ std::string checkStore(sqlite3* db, StoreKind& kind)
         kind = StoreKind::Fresh;
         return {};
     }
-    if (version == 0 && other.empty()) {
+    if (version == 0 && other.empty() && !withRetired) {
         kind = StoreKind::Old;
         return {};
     }
@@ -185,7 +198,7 @@ std::string checkStore(sqlite3* db, StoreKind& kind)
            (other.empty() || other == "none" ? "user_version " + std::to_string(version) : other) + ")";
 }
 
-std::string readRooms(sqlite3* db, const Board& board, std::vector<Room>& rooms)
+std::string readRooms(sqlite3* db, const Board& board, bool withRetired, std::vector<Room>& rooms)
 {
     std::string why;
     std::map<std::string, size_t> index;
@@ -240,6 +253,28 @@ std::string readRooms(sqlite3* db, const Board& board, std::vector<Room>& rooms)
         if (room.winner() != 0 || !room.seats[1].taken)
             return where + "a roll after the game was won or before anyone joined";
         room.addDie(board, int32_t(die));
+    }
+    if (rc != SQLITE_DONE)
+        return sqlite3_errmsg(db);
+    if (!withRetired)
+        return {};
+    s = prepare(db, "SELECT room, seat, n, token FROM retired ORDER BY room, seat, n", why);
+    if (!s)
+        return why;
+    while ((rc = sqlite3_step(s.get())) == SQLITE_ROW) {
+        auto it = index.find(bytes(s.get(), 0));
+        if (it == index.end())
+            return "a retired token of a room that is not there";
+        Room& room = rooms[it->second];
+        int64_t seat = sqlite3_column_int64(s.get(), 1);
+        std::string token = bytes(s.get(), 3);
+        if (!isInteger(s.get(), 1) || !isInteger(s.get(), 2) || (seat != 1 && seat != 2) ||
+            !room.seats[size_t(seat - 1)].taken || !isToken(token))
+            return "room " + room.id + ": a retired token";
+        std::vector<std::string>& retired = room.seats[size_t(seat - 1)].retired;
+        retired.push_back(std::move(token));
+        if (retired.size() > kRetiredTokens)
+            retired.erase(retired.begin());
     }
     if (rc != SQLITE_DONE)
         return sqlite3_errmsg(db);

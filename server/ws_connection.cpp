@@ -29,7 +29,10 @@ void WsConnection::run(beast::http::request<beast::http::empty_body> request)
     timeout.idle_timeout = websocket::stream_base::none();
     timeout.keep_alive_pings = false;
     ws_.set_option(timeout);
-    ws_.control_callback([this](websocket::frame_type, beast::string_view) { heard_ = true; });
+    ws_.control_callback([this](websocket::frame_type, beast::string_view) {
+        heard_ = true;
+        heardAt_ = std::chrono::steady_clock::now();
+    });
     ws_.read_message_max(kMessageLimit);
     ws_.auto_fragment(false);
     ws_.async_accept(request, beast::bind_front_handler(&WsConnection::onAccept, shared_from_this()));
@@ -61,6 +64,7 @@ void WsConnection::onRead(beast::error_code ec, size_t bytes)
         return;
     }
     heard_ = true;
+    heardAt_ = std::chrono::steady_clock::now();
     if (!ws_.is_message_done() || !longMessage_.empty()) {
         longMessage_.append(chunk_, bytes);
         if (!ws_.is_message_done())
@@ -162,6 +166,14 @@ void WsConnection::sweep()
         return;
     pinging_ = true;
     ws_.async_ping({}, [self = shared_from_this()](beast::error_code) { self->pinging_ = false; });
+}
+
+void WsConnection::checkSilence(std::chrono::steady_clock::time_point now)
+{
+    if (open_ && heartbeat && !closing_ && now - heardAt_ > kHeartbeatSilence) {
+        closing_ = closeSwept_ = true;
+        hardClose();
+    }
 }
 
 void WsConnection::hardClose()

@@ -4,6 +4,7 @@
 
 #include "address_limit.h"
 #include "peer.h"
+#include "ping_sweep.h"
 #include "rate_limit.h"
 #include "server_context.h"
 
@@ -19,7 +20,7 @@ inline constexpr size_t kMessageLimit = 512;
 // Frames queued for a page that does not read them; beyond, it is closed.
 inline constexpr size_t kOutboxLimit = 64;
 
-class WsConnection : public Peer, public std::enable_shared_from_this<WsConnection> {
+class WsConnection : public Peer, public Swept, public std::enable_shared_from_this<WsConnection> {
 public:
     WsConnection(boost::asio::ip::tcp::socket&& socket, ServerContext& context,
               AddressLimit::Slot slot, std::string room);
@@ -31,8 +32,8 @@ public:
     void send(std::shared_ptr<const std::string> text) override;
     void close(uint16_t code) override;
 
-    // Called by the ping sweep once an interval.
-    void sweep();
+    void sweep() override;
+    void checkSilence(std::chrono::steady_clock::time_point now) override;
 
 private:
     void onAccept(boost::beast::error_code ec);
@@ -60,13 +61,9 @@ private:
     bool writing_ = false;
     bool closing_ = false;
     bool heard_ = true;       // a frame or a pong arrived since the last sweep
+    std::chrono::steady_clock::time_point heardAt_ = std::chrono::steady_clock::now();
     bool pinged_ = false;     // pinged at the last sweep, no answer yet
     bool pinging_ = false;    // a ping being written
     bool closeSwept_ = false; // closing already at the last sweep
     uint16_t closeCode_ = 1000;
-
-    friend class PingSweep;
-    WsConnection* sweepPrev_ = nullptr;
-    WsConnection* sweepNext_ = nullptr;
-    bool inSweep_ = false;
 };

@@ -192,6 +192,43 @@ TEST_F(LobbyTest, ANewGameStartsOnlyAfterAWinAndForBothSeats)
     EXPECT_EQ(b->last(), R"({"t":"rolled","game":2,"n":1,"die":1})") << "seat 1 opens every game";
 }
 
+TEST_F(LobbyTest, EveryResumeRotatesTheTokenAndARetiredOneIsToldTheSeatMoved)
+{
+    auto [a, b] = twoSeats();
+    std::string first = b->token();
+    FakePeer& phone = connect();
+    say(phone, R"({"t":"resume","token":")" + first + R"("})");
+    std::string second = phone.token();
+    EXPECT_EQ(phone.seat, 2);
+    EXPECT_NE(second, first) << "a fresh token for every resume";
+    EXPECT_EQ(b->closedWith, kClosedSeatTakenElsewhere);
+
+    // The device that lost the seat, on this server and after a restart: moved, not unknown.
+    for (bool restarted : {false, true}) {
+        if (restarted)
+            restart();
+        FakePeer& old = connect();
+        say(old, R"({"t":"resume","token":")" + first + R"("})");
+        EXPECT_EQ(old.last(), R"({"t":"error","code":"moved"})") << restarted;
+        EXPECT_EQ(old.seat, 0);
+    }
+    FakePeer& again = connect();
+    say(again, R"({"t":"resume","token":")" + second + R"("})");
+    EXPECT_EQ(again.seat, 2) << "the fresh token holds the seat, also after a restart";
+
+    // A seat keeps only its last retired tokens: the oldest is then unknown.
+    for (size_t i = 0; i < kRetiredTokens; ++i) {
+        FakePeer& next = connect();
+        say(next, R"({"t":"resume","token":")" + room().seats[1].token + R"("})");
+        ASSERT_EQ(next.seat, 2);
+    }
+    restart();
+    EXPECT_EQ(room().seats[1].retired.size(), kRetiredTokens);
+    FakePeer& oldest = connect();
+    say(oldest, R"({"t":"resume","token":")" + first + R"("})");
+    EXPECT_EQ(oldest.last(), R"({"t":"error","code":"unknown"})");
+}
+
 TEST_F(LobbyTest, LeavingEndsTheSeatForGoodAndTheLastToLeaveRemovesTheRoom)
 {
     auto [a, b] = twoSeats();

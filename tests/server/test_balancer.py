@@ -173,6 +173,113 @@ class BalancerCase:
                 self.assertEqual(hello["names"][0], "Anna", f"{query} opened {hello['room']} elsewhere")
 
 
+    def test_metrics_are_not_published_through_the_balancer(self):
+        for path in ("/metrics", "/metrics?x=1", "/%6detrics", "//metrics", "/metrics/", "/METRICS"):
+            status, _, body = http_get(self.port, path)
+            self.assertEqual(status, 404, path)
+            self.assertNotIn(b"mox_rooms", body, path)
+        self.assertEqual(http_get(self.servers[0].port, "/metrics")[0], 200, "the operator asks the server itself")
+
+
+def create(port, headers, host="127.0.0.1"):
+    """A create in a new room with these request headers: "seat", an error code, or the HTTP
+    status that refused the upgrade."""
+    try:
+        page = WsClient(port, new_room(port), host=host, headers=headers)
+    except Refused as refused:
+        return refused.status
+    page.recv_until("hello")
+    page.send({"t": "create", "name": "Anna"})
+    got = page.recv()
+    page.close()
+    return "seat" if got["t"] == "seat" else got["code"]
+
+
+class Addresses(unittest.TestCase):
+    def setUp(self):
+        self.dir = tempfile.mkdtemp(prefix="mox-addresses-")
+        self.addCleanup(shutil.rmtree, self.dir, True)
+
+    def server(self, *args):
+        server = Server(BINARY, os.path.join(self.dir, f"rooms{len(os.listdir(self.dir))}.sqlite"), *args).start()
+        self.addCleanup(server.stop)
+        return server
+
+    def test_the_address_the_balancer_appended_counts(self):
+        server = self.server("--proxy", "127.0.0.1", "--per-address", "2")
+        shapes = [lambda i: [f"X-Forwarded-For: 10.0.0.{i}", "X-Forwarded-For: 10.9.9.9"],
+                  lambda i: [f"X-Forwarded-For: 10.0.1.{i}, 10.9.9.8"],
+                  lambda i: [f"X-Forwarded-For: 10.0.2.{i}", "X-Forwarded-For: 10.0.3.1, ::ffff:10.9.9.7"]]
+        for shape in shapes:
+            pages = [WsClient(server.port, new_room(server.port), headers=shape(i)) for i in range(2)]
+            with self.assertRaises(Refused, msg=shape(2)) as refused:
+                WsClient(server.port, new_room(server.port), headers=shape(2))
+            self.assertEqual(refused.exception.status, 429, shape(2))
+            for page in pages:
+                page.close()
+
+    def test_a_server_bound_to_any_address_knows_its_balancer_by_its_mapped_address(self):
+        server = self.server("--bind", "::", "--proxy", "127.0.0.1")
+        self.assertIn(f"http://[::]:{server.port}/", server.first_line)
+        answers = [create(server.port, [f"X-Forwarded-For: 10.1.0.{i}"]) for i in range(25)]
+        self.assertEqual(answers, ["seat"] * 25, "25 players, not one balancer")
+        # A mapped --proxy is the same balancer.
+        server = self.server("--bind", "::", "--proxy", "::ffff:127.0.0.1", "--per-address", "1")
+        pages = [WsClient(server.port, new_room(server.port), headers=[f"X-Forwarded-For: 10.2.0.{i}"])
+                 for i in range(3)]
+        for page in pages:
+            page.close()
+
+    @unittest.skipUnless(os.geteuid() == 0, "a network namespace needs root")
+    def test_the_addresses_of_one_64_count_as_one(self):
+        namespace = f"mox-test-{os.getpid()}"
+        made = subprocess.run(["ip", "netns", "add", namespace], capture_output=True, text=True)
+        if made.returncode:
+            self.skipTest(f"no network namespace here: {made.stderr.strip()}")
+        self.addCleanup(subprocess.run, ["ip", "netns", "del", namespace])
+        inside = ["ip", "netns", "exec", namespace]
+        subprocess.run(inside + ["ip", "link", "set", "lo", "up"], check=True)
+        for i in range(1, 31):
+            subprocess.run(inside + ["ip", "-6", "addr", "add", f"2001:db8:1:2::{i:x}/128", "dev", "lo", "nodad"],
+                           check=True)
+        subprocess.run(inside + ["ip", "-6", "addr", "add", "2001:db8:1:3::1/128", "dev", "lo", "nodad"], check=True)
+        store = os.path.join(self.dir, "rooms.sqlite")
+        server = subprocess.Popen(inside + [BINARY, "--bind", "::", "--port", "0", "--store", store,
+                                            "--per-address", "25"],
+                                  stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, start_new_session=True)
+        self.addCleanup(lambda: (server.terminate(), server.wait(10)))
+        port = int(re.search(r":(\d+)/", server.stdout.readline()).group(1))
+        # The pages, inside the namespace, each from an address of its own in one /64.
+        script = f"""
+import sys
+sys.path.insert(0, {os.path.dirname(os.path.abspath(__file__))!r})
+from wsclient import WsClient
+def create(source, room):
+    page = WsClient({port}, room, host="2001:db8:1:2::1", source=source)
+    page.recv_until("hello")
+    page.send({{"t": "create", "name": "Anna"}})
+    got = page.recv()
+    return "seat" if got["t"] == "seat" else got["code"]
+print(" ".join(create(f"2001:db8:1:2::{{i:x}}", f"{{i:032x}}") for i in range(1, 26)))
+print(create("2001:db8:1:3::1", f"{{99:032x}}"))
+import time
+time.sleep(0.5)  # the pages above are closed and no longer counted
+held = [WsClient({port}, f"{{i:032x}}", host="2001:db8:1:2::1", source=f"2001:db8:1:2::{{i % 30 + 1:x}}")
+        for i in range(100, 125)]
+try:
+    WsClient({port}, f"{{200:032x}}", host="2001:db8:1:2::1", source="2001:db8:1:2::1e").recv()
+    print("let in")
+except Exception:
+    print("refused")
+"""
+        run = subprocess.run(inside + [sys.executable, "-c", script], capture_output=True, text=True, timeout=60)
+        self.assertEqual(run.returncode, 0, run.stderr)
+        creates, other, extra = run.stdout.splitlines()
+        self.assertEqual(creates.split(), ["seat"] * 20 + ["rate"] * 5, "one /64 creates as one address")
+        self.assertEqual(other, "seat", "another /64 is another address")
+        self.assertEqual(extra, "refused", "25 connections at most for the /64, whichever of its addresses")
+
+
 class NginxBalancer(BalancerCase, unittest.TestCase):
     balancer = Nginx()
 

@@ -36,8 +36,8 @@ class Connection:
                 raise ConnectionError("closed")
             self.buffer += chunk
 
-    def request(self, method, path, headers=()):
-        lines = [f"{method} {path} HTTP/1.1", f"Host: 127.0.0.1:{self.port}", *headers]
+    def request(self, method, path, headers=(), host_header=None):
+        lines = [f"{method} {path} HTTP/1.1", f"Host: {host_header or f'127.0.0.1:{self.port}'}", *headers]
         self.sock.sendall(("\r\n".join(lines) + "\r\n\r\n").encode())
         self._until(lambda: b"\r\n\r\n" in self.buffer)
         head, self.buffer = self.buffer.split(b"\r\n\r\n", 1)
@@ -113,6 +113,35 @@ class Http(unittest.TestCase):
                     self.assertEqual(fields["content-length"], str(len(get_body)), path)
             self.assertEqual(page.request("GET", "/manifest.webmanifest")[2], b"{}")
 
+    def test_only_hosts_the_server_serves_reach_its_rooms(self):
+        # A page of a foreign name that resolves here (DNS rebinding) sends its own name as
+        # Host and Origin alike: refused; the server's address, localhost and --host names not.
+        named = Server(BINARY, os.path.join(self.dir, "named.sqlite"), "--host", "Mox.Example.org",
+                       site=self.site).start()
+        self.addCleanup(named.stop)
+        room = new_room(self.port)
+        for host, status in (("evil.example", 403), ("evil.example:{port}", 403), ("127.0.0.2:{port}", 403),
+                             ("mox.example.org", 101), ("MOX.example.org.:{port}", 101),
+                             ("localhost:{port}", 101), ("127.0.0.1:{port}", 101), ("127.0.0.1", 101)):
+            for server in (self.server, named):
+                name = host.format(port=server.port)
+                expected = 403 if server is self.server and "example.org" in name.lower() else status
+                try:
+                    page = WsClient(server.port, room, host_header=name, origin=f"http://{name}")
+                    page.recv_until("hello")
+                    page.close()
+                    got = 101
+                except Refused as refused:
+                    got = refused.status
+                self.assertEqual(got, expected, (name, server.port))
+                connection = Connection(server.port)
+                got = connection.request("GET", "/api/room", host_header=name)[0]
+                connection.close()
+                self.assertEqual(got, 200 if expected == 101 else 403, (name, "/api/room"))
+        page = Connection(self.port)
+        self.addCleanup(page.close)
+        self.assertEqual(page.request("GET", "/", host_header="evil.example")[0], 200, "the site's files for anyone")
+
     def test_revalidation_and_cache_policy(self):
         page = Connection(self.port)
         self.addCleanup(page.close)
@@ -139,6 +168,7 @@ class Http(unittest.TestCase):
                                                     stdout=subprocess.PIPE).stdout,
                   None: lambda data: data}
         cases = [("gzip, deflate, br", "br"), ("gzip, deflate", "gzip"), ("br;q=0, gzip", "gzip"),
+                 ("br;Q=0, gzip", "gzip"), ("br; Q=0", None),
                  ("GZIP", "gzip"), ("gzip;q=0", None), ("identity", None), (None, None)]
         tags = set()
         for accept, coding in cases:

@@ -14,7 +14,7 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from wsclient import Closed, Refused, Server, WsClient, http_get, new_room  # noqa: E402
+from wsclient import Closed, Refused, Relay, Server, WsClient, http_get, new_room  # noqa: E402
 
 BINARY = SOURCE = None
 
@@ -36,13 +36,15 @@ def seated_pair(port, room=None, source=None):
     return room, a, b, token_a, token_b
 
 
-def room_state(port, room, token, source=None):
-    """The room as a fresh page that resumes the seat sees it."""
+def room_state(port, room, token, source=None, with_token=False):
+    """The room as a fresh page that resumes the seat sees it; with_token, also the seat's
+    fresh token (the one used no longer works)."""
     page = WsClient(port, room, source=source)
     page.send({"t": "resume", "token": token})
+    fresh = page.recv_until("seat")["token"]
     state = page.recv_until("state")
     page.close()
-    return state
+    return (state, fresh) if with_token else state
 
 
 # The server's default limit of connections one address may hold at once.
@@ -199,6 +201,7 @@ class RunningServer(unittest.TestCase):
                 spoke = time.time()
             page = WsClient(self.port, room)
             page.send({"t": "resume", "token": token})
+            token = page.recv_until("seat")["token"]
             present = page.recv_until("state")["present"][0]
             page.close()
             if not present:
@@ -232,6 +235,29 @@ class RunningServer(unittest.TestCase):
         b.send({"t": "roll", "game": 1, "n": 6})
         self.assertEqual(a.recv_until("rolled")["n"], 6)
 
+    def test_a_resume_voids_the_token_it_used_and_its_device_is_told_the_seat_moved(self):
+        room, a, b, token_a, token_b = seated_pair(self.port)
+        phone = WsClient(self.port, room)
+        phone.recv_until("hello")
+        phone.send({"t": "resume", "token": token_a})
+        fresh = phone.recv_until("seat")["token"]
+        self.assertNotEqual(fresh, token_a)
+        with self.assertRaises(Closed) as closed:
+            while True:
+                a.recv()
+        self.assertEqual(closed.exception.code, 4001)
+        phone.close()
+        for restarted in (False, True):
+            if restarted:
+                self.server.kill()
+                self.server.start(self.server.port)
+            leaked = WsClient(self.port, room)
+            leaked.send({"t": "resume", "token": token_a})
+            self.assertEqual(leaked.recv_until("error")["code"], "moved", f"restarted: {restarted}")
+            leaked.close()
+        state, fresh = room_state(self.port, room, fresh, with_token=True)
+        self.assertEqual(state["names"], ["Anna", "Ben"], "the fresh token holds the seat")
+
     def test_sigterm_ends_the_server_cleanly_with_pages_connected(self):
         room, a, b, *_ = seated_pair(self.port)
         started = time.time()
@@ -239,6 +265,39 @@ class RunningServer(unittest.TestCase):
         self.assertEqual(self.server.process.wait(timeout=5), 0)
         self.assertLess(time.time() - started, 3)
         self.assertIn("mox-server: stopped", self.server.process.stdout.read())
+
+
+class Heartbeat(unittest.TestCase):
+    def test_a_friend_whose_link_dies_silently_is_told_within_15_seconds(self):
+        folder = tempfile.mkdtemp(prefix="mox-heartbeat-")
+        self.addCleanup(shutil.rmtree, folder, True)
+        # The default sweep (30 s): only the page's own heartbeat can make this quick.
+        server = Server(BINARY, os.path.join(folder, "rooms.sqlite")).start()
+        self.addCleanup(server.stop)
+        relay = Relay(server.port)
+        self.addCleanup(relay.close)
+        room, a, _, _, token_b = seated_pair(server.port)
+        b = WsClient(relay.port, room, host_header=f"127.0.0.1:{server.port}")
+        b.recv_until("hello")
+        b.send({"t": "resume", "token": token_b})
+        b.recv_until("state")
+        self.assertEqual(a.recv_until("state")["present"], [True, True])
+        b.send({"t": "ping"})
+        self.assertEqual(b.recv_until("pong"), {"t": "pong"})
+        relay.freeze()
+        lost = time.time()
+        presence = a.recv(lost + 20)
+        while presence["t"] != "presence":
+            presence = a.recv(lost + 20)
+        took = time.time() - lost
+        print(f"a friend's silent loss told after {took:.1f} s", file=sys.stderr)
+        self.assertEqual(presence["present"], [True, False])
+        self.assertLess(took, 15)
+        self.assertGreater(took, 9, "not before the heartbeat's silence")
+        a.sock.settimeout(5)
+        # a never pinged and was as silent: the sweep's interval still holds for it.
+        a.send({"t": "roll", "game": 1, "n": 1})
+        self.assertEqual(a.recv_until("rolled")["n"], 1)
 
 
 @unittest.skipUnless(os.geteuid() == 0, "mounting a small disk needs root")
@@ -252,7 +311,7 @@ class FullDisk(unittest.TestCase):
         self.addCleanup(server.stop)
         room, a, b, token_a, token_b = seated_pair(server.port)
         filler = os.path.join(disk, "filler")
-        with open(filler, "wb") as f:
+        with open(filler, "wb", buffering=0) as f:
             try:
                 while True:
                     f.write(b"\0" * 65536)

@@ -30,23 +30,28 @@ CREATE TABLE rooms(id TEXT PRIMARY KEY, game INTEGER NOT NULL, touched INTEGER N
 CREATE TABLE rolls(room TEXT NOT NULL, game INTEGER NOT NULL, n INTEGER NOT NULL, die INTEGER NOT NULL,
  PRIMARY KEY(room, game, n)) WITHOUT ROWID;
 """
+RETIRED = """
+CREATE TABLE retired(room TEXT NOT NULL, seat INTEGER NOT NULL, n INTEGER NOT NULL, token TEXT NOT NULL,
+ PRIMARY KEY(room, seat, n)) WITHOUT ROWID;
+"""
 APPLICATION_ID = 0x4D4F5852
 DICE = [3, 5, 4]
+FRAME = 24 + 4096  # a frame of the write-ahead log: its header and a page
 
 
-def make_store(path, rooms, marked=True):
-    """A store as the server writes it: rooms of two seats with three rolls each; marked=False
-    is the layout before the mark."""
+def make_store(path, rooms, version=3):
+    """A store as the server writes it: rooms of two seats with three rolls each; version 1 is
+    the layout before the mark, 2 the one before the retired tokens."""
     db = sqlite3.connect(path)
-    db.executescript(SCHEMA)
+    db.executescript(SCHEMA + (RETIRED if version == 3 else ""))
     for i in range(rooms):
         room = f"{i:032x}"
         db.execute("INSERT INTO rooms VALUES(?,1,?,?,?,0,?,?,0)",
                    (room, int(time.time()), b"Anna", f"a{i:031x}", b"Ben", f"b{i:031x}"))
         db.executemany("INSERT INTO rolls VALUES(?,1,?,?)", [(room, n + 1, d) for n, d in enumerate(DICE)])
-    if marked:
+    if version > 1:
         db.execute(f"PRAGMA application_id={APPLICATION_ID}")
-        db.execute("PRAGMA user_version=2")
+        db.execute(f"PRAGMA user_version={version}")
     db.commit()
     db.close()
 
@@ -74,6 +79,20 @@ def play_on(case, a, b, game, n):
     return game, n + 1
 
 
+def roll_either(a, b, n):
+    """Roll n of game 1 by whichever seat's turn it is (a field may give a seat another
+    roll); its die, read by both; None once the game is won."""
+    for page, other in ((a, b), (b, a)):
+        page.send({"t": "roll", "game": 1, "n": n})
+        got = page.recv()
+        while got["t"] not in ("rolled", "error"):
+            got = page.recv()
+        if got["t"] == "rolled":
+            other.recv_rolled(n)
+            return got["die"]
+    return None
+
+
 def metric(text, name):
     found = re.search("^" + re.escape(name) + r" (\S+)$", text, re.M)
     return float(found.group(1)) if found else None
@@ -91,9 +110,9 @@ class Store(unittest.TestCase):
         with open(os.path.join(self.site, emit_site.BOARD_DIGEST_FILE), "w") as f:
             f.write(emit_site.board_digest(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")))
 
-    def start_refused(self, store):
+    def start_refused(self, store, as_user=None):
         """The server on store, which it must refuse: its one line on stderr."""
-        run = subprocess.run([BINARY, "--port", "0", "--store", store, "--site", self.site],
+        run = subprocess.run((as_user or []) + [BINARY, "--port", "0", "--store", store, "--site", self.site],
                              capture_output=True, text=True, timeout=30)
         self.assertEqual(run.returncode, 3, run.stderr)
         self.assertEqual(run.stdout, "")
@@ -110,7 +129,7 @@ class Store(unittest.TestCase):
         self.assertIn(", 300 rooms in ", server.first_line)
         size = os.path.getsize(sound)
         noise = random.Random(7)
-        for offset in (0, 100, 3 * 4096 + 200, size // 2, size - 2500):
+        for offset in (0, 100, 4 * 4096 + 200, size // 2, size - 2500):
             damaged = os.path.join(self.dir, f"damaged-{offset}.sqlite")
             with open(sound, "rb") as f:
                 data = bytearray(f.read())
@@ -120,7 +139,7 @@ class Store(unittest.TestCase):
             before = digest(damaged)
             line = self.start_refused(damaged)
             self.assertEqual(digest(damaged), before, offset)
-            self.assertFalse(os.path.exists(damaged + "-wal") and os.path.getsize(damaged + "-wal"), offset)
+            self.assertFalse(os.path.exists(damaged + "-wal") or os.path.exists(damaged + "-shm"), offset)
             print(f"damaged at {offset}: {line}", file=sys.stderr)
 
     def test_another_programs_database_is_never_written_to(self):
@@ -137,7 +156,7 @@ class Store(unittest.TestCase):
                                            "INSERT INTO rooms(title) VALUES('hall');")),
             ("our tables and one more", tables(SCHEMA + "CREATE TABLE extra(x);")),
             ("another application id", marked(0x12345678, 2)),
-            ("a newer store of ours", marked(APPLICATION_ID, 3)),
+            ("a newer store of ours", marked(APPLICATION_ID, 4)),
             ("a user_version of its own", tables("PRAGMA user_version=7;")),
             ("no database at all", lambda path: open(path, "w").write("just some text\n" * 300)),
         ]
@@ -150,31 +169,186 @@ class Store(unittest.TestCase):
             for path in (target, link):
                 line = self.start_refused(path)
                 self.assertEqual(digest(target), before, name)
-                self.assertFalse(os.path.exists(target + "-wal"), name)
+                self.assertFalse(os.path.exists(target + "-wal") or os.path.exists(target + "-shm"), name)
                 self.assertTrue(os.path.islink(link))
             print(f"{name}: {line}", file=sys.stderr)
 
-    def test_a_store_of_the_version_before_is_upgraded_and_its_rooms_play_on(self):
-        store = os.path.join(self.dir, "old.sqlite")
-        make_store(store, 1, marked=False)
+    def test_stores_of_the_versions_before_are_upgraded_and_their_rooms_play_on(self):
+        for version in (1, 2):
+            store = os.path.join(self.dir, f"old{version}.sqlite")
+            make_store(store, 1, version=version)
+            server = Server(BINARY, store, site=self.site).start()
+            self.addCleanup(server.stop)
+            room = f"{0:032x}"
+            state, token_a = room_state(server.port, room, f"a{0:031x}", with_token=True)
+            self.assertEqual(state["dice"], DICE)
+            page = WsClient(server.port, room)
+            page.send({"t": "resume", "token": f"b{0:031x}"})
+            page.recv_until("state")
+            page.send({"t": "roll", "game": 1, "n": 4})
+            self.assertEqual(page.recv_until("rolled")["n"], 4)
+            page.close()
+            server.stop()
+            db = sqlite3.connect(store)
+            self.assertEqual(db.execute("PRAGMA application_id").fetchone()[0], APPLICATION_ID)
+            self.assertEqual(db.execute("PRAGMA user_version").fetchone()[0], 3)
+            self.assertEqual(db.execute("SELECT count(*) FROM rolls").fetchone()[0], 4)
+            self.assertEqual(db.execute("SELECT count(*) FROM retired").fetchone()[0], 2)
+            db.close()
+            server.start()
+            self.assertEqual(len(room_state(server.port, room, token_a)["dice"]), 4)
+            server.stop()
+
+    def killed_with_a_log(self, name, rooms=2, rolls=8):
+        """A store whose server was killed after rolls in each room: everything since the start
+        lies in its write-ahead log, beside its index. The dice each room was told."""
+        store = os.path.join(self.dir, name, "rooms.sqlite")
+        os.mkdir(os.path.dirname(store))
+        server = Server(BINARY, store, site=self.site).start()
+        told = {}
+        for i in range(rooms):
+            room, a, b, token_a, _ = seated_pair(server.port, source=f"127.0.0.{20 + i}")
+            told[room] = (token_a, [])
+            for n in range(1, rolls + 1):
+                die = roll_either(a, b, n)
+                if die is None:
+                    break
+                told[room][1].append(die)
+        server.kill()
+        self.assertGreater(os.path.getsize(store + "-wal"), 32 + 10 * FRAME)
+        return store, told
+
+    def test_a_log_that_is_damaged_cut_or_foreign_is_refused_and_left_as_it_was(self):
+        store, told = self.killed_with_a_log("ours")
+        other, _ = self.killed_with_a_log("other")
+        frames = (os.path.getsize(store + "-wal") - 32) // FRAME
+
+        def flip(at):
+            def fault(folder):
+                with open(os.path.join(folder, "rooms.sqlite-wal"), "r+b") as f:
+                    f.seek(at)
+                    byte = f.read(1)[0]
+                    f.seek(at)
+                    f.write(bytes([byte ^ 0x40]))
+            return fault
+
+        def frame(k, offset=24 + 100):
+            return 32 + (k - 1) * FRAME + offset
+
+        def cut(size):
+            return lambda folder: os.truncate(os.path.join(folder, "rooms.sqlite-wal"), size)
+
+        def foreign(folder):
+            shutil.copy(other + "-wal", os.path.join(folder, "rooms.sqlite-wal"))
+
+        def without_index(fault):
+            def both(folder):
+                os.remove(os.path.join(folder, "rooms.sqlite-shm"))
+                fault(folder)
+            return both
+
+        cases = [
+            ("the first frame damaged", flip(frame(1)), "damaged at frame 1"),
+            ("a middle frame damaged", flip(frame(frames // 2)), f"damaged at frame {frames // 2}"),
+            ("the last frame damaged", flip(frame(frames)), f"damaged at frame {frames}"),
+            ("a frame's salt damaged", flip(frame(3, 9)), "damaged at frame 3"),
+            ("a middle frame damaged, no index", without_index(flip(frame(frames // 2))), "before a later commit"),
+            ("cut mid-frame", cut(frame(frames // 2, 1000)), "cut short"),
+            ("cut to its header", cut(32), "cut short"),
+            ("the log of another store", foreign, "the log of another store"),
+            ("its page size changed", flip(10), "its header is damaged"),
+            ("its header's salt changed", flip(17), "its header is damaged"),
+        ]
+        for name, fault, cause in cases:
+            folder = os.path.join(self.dir, name.replace(" ", "-").replace(",", "").replace("'", ""))
+            os.mkdir(folder)
+            for suffix in ("", "-wal", "-shm"):
+                shutil.copy(store + suffix, folder)
+            fault(folder)
+            target = os.path.join(folder, "rooms.sqlite")
+            before = {p: digest(p) for p in (target, target + "-wal")}
+            line = self.start_refused(target)
+            self.assertIn(f"{target}-wal", line, name)
+            self.assertIn(cause, line, name)
+            self.assertEqual({p: digest(p) for p in before}, before, name)
+            print(f"{name}: {line}", file=sys.stderr)
+
+        # A tail after the last commit that SQLite ignores (a frame half written when the
+        # server died) is no fault: every room comes back with every roll it was told.
+        with open(store + "-wal", "ab") as f:
+            f.write(b"\x5a" * (FRAME // 2))
         server = Server(BINARY, store, site=self.site).start()
         self.addCleanup(server.stop)
-        room = f"{0:032x}"
-        self.assertEqual(room_state(server.port, room, f"a{0:031x}")["dice"], DICE)
-        page = WsClient(server.port, room)
-        page.send({"t": "resume", "token": f"b{0:031x}"})
-        page.recv_until("state")
-        page.send({"t": "roll", "game": 1, "n": 4})
-        self.assertEqual(page.recv_until("rolled")["n"], 4)
-        page.close()
+        for room, (token, dice) in told.items():
+            self.assertEqual(room_state(server.port, room, token)["dice"], dice)
+
+    def test_a_store_this_user_cannot_write_is_refused_with_its_cause(self):
+        def header_read_only(path):
+            make_store(path, 1)
+            with open(path, "r+b") as f:
+                f.seek(18)
+                f.write(b"\x03")
+
+        def journal_beside(path):
+            make_store(path, 1)
+            with open(path + "-journal", "wb") as f:
+                f.write(b"\xd9\xd5\x05\xf9\x20\xa1\x63\xd7" + b"\0" * 504)
+
+        cases = [("byte 18 of its header", header_read_only, "its header marks it read-only", None),
+                 ("a rollback journal", journal_beside, "a rollback journal left by a crash", None)]
+        if os.geteuid() == 0:
+            cases.append(("owned by root, run as nobody", lambda path: make_store(path, 1),
+                          "cannot be written by this user",
+                          ["setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"]))
+        else:
+            print("the store of another user: skipped, it needs root", file=sys.stderr)
+        for name, make, cause, as_user in cases:
+            folder = os.path.join(self.dir, name.replace(" ", "-"))
+            os.mkdir(folder)
+            os.chmod(folder, 0o777)  # the folder is not the cause: only the file is
+            target = os.path.join(folder, "rooms.sqlite")
+            make(target)
+            os.chmod(target, 0o644)
+            os.chmod(self.dir, 0o755)
+            before = digest(target)
+            line = self.start_refused(target, as_user)
+            self.assertIn(cause, line, name)
+            self.assertEqual(digest(target), before, name)
+            self.assertEqual(sorted(os.listdir(folder)),
+                             sorted(n for n in ("rooms.sqlite", "rooms.sqlite-journal") if os.path.exists(os.path.join(folder, n))),
+                             f"{name}: nothing left beside it")
+            print(f"{name}: {line}", file=sys.stderr)
+
+    def test_a_store_renamed_over_while_running_takes_no_more_rolls(self):
+        store = os.path.join(self.dir, "rooms.sqlite")
+        server = Server(BINARY, store, site=self.site).start()
+        self.addCleanup(server.stop)
+        room, a, b, token_a, _ = seated_pair(server.port)
+        a.send({"t": "roll", "game": 1, "n": 1})
+        told = [b.recv_rolled(1)]
+        a.recv_rolled(1)
+        self.assertEqual(http_get(server.port, "/healthz")[0], 200)
+        replacement = os.path.join(self.dir, "new.sqlite")
+        make_store(replacement, 1)
+        os.rename(replacement, store)
+        b.send({"t": "roll", "game": 1, "n": 2})
+        self.assertEqual(b.recv(), {"t": "error", "code": "store"}, "no roll told that a restart would lose")
+        self.assertEqual(http_get(server.port, "/healthz")[0], 503)
+        # Every wish fails from now on: counted in /metrics, told on stderr once a second.
+        for _ in range(15):
+            b.send({"t": "roll", "game": 1, "n": 2})
+            self.assertEqual(b.recv_until("error")["code"], "store")
+        text = http_get(server.port, "/metrics")[2].decode()
+        self.assertEqual(metric(text, 'mox_refusals_total{code="store"}'), 16)
         server.stop()
-        db = sqlite3.connect(store)
-        self.assertEqual(db.execute("PRAGMA application_id").fetchone()[0], APPLICATION_ID)
-        self.assertEqual(db.execute("PRAGMA user_version").fetchone()[0], 2)
-        self.assertEqual(db.execute("SELECT count(*) FROM rolls").fetchone()[0], 4)
-        db.close()
-        server.start()
-        self.assertEqual(len(room_state(server.port, room, f"a{0:031x}")["dice"]), 4)
+        stderr = server.process.stderr.read().splitlines()
+        lines = [l for l in stderr if "no longer the file" in l]
+        self.assertEqual(len(lines), 1, lines)
+        self.assertIn(store, lines[0])
+        failures = [l for l in stderr if l.startswith("mox-server: store: ")]
+        self.assertLessEqual(len(failures), 3, "one line a second, and the rest at the end")
+        self.assertIn("(wishes failed since the last line: 1)", failures[0])
+        self.assertEqual(sum(int(re.search(r": (\d+)\)$", l).group(1)) for l in failures), 16, failures)
 
     def test_the_bound_counts_the_write_ahead_log(self):
         limit = 1_000_000
@@ -193,6 +367,47 @@ class Store(unittest.TestCase):
             time.sleep(0.004)  # each page well within its 20 messages a second
         print(f"largest store and log under a bound of {limit}: {largest}", file=sys.stderr)
         self.assertLessEqual(largest, limit)
+
+
+@unittest.skipUnless(os.geteuid() == 0, "mounting a small volume needs root")
+class SmallVolume(unittest.TestCase):
+    def test_the_log_leaves_room_on_a_small_volume_and_a_full_one_reopens_once_there_is_space(self):
+        disk = tempfile.mkdtemp(prefix="mox-volume-")
+        subprocess.run(["mount", "-t", "tmpfs", "-o", "size=3m", "tmpfs", disk], check=True)
+        store = os.path.join(disk, "rooms.sqlite")
+        server = Server(BINARY, store)
+        try:
+            server.start()
+            rooms = [seated_pair(server.port, source=f"127.0.0.{40 + i}") for i in range(16)]
+            games = [(1, 1) for _ in rooms]
+            largest = 0
+            for turn in range(800):
+                i = turn % len(rooms)
+                _, a, b, _, _ = rooms[i]
+                games[i] = play_on(self, a, b, *games[i])
+                time.sleep(0.004)  # each page well within its 20 messages a second
+                if os.path.exists(store + "-wal"):
+                    largest = max(largest, os.path.getsize(store + "-wal"))
+            print(f"the largest log of 800 rolls in 16 rooms: {largest} bytes", file=sys.stderr)
+            self.assertLess(largest, 1_200_000)
+            # The volume filled to its last block by something else, the server killed ...
+            with open(os.path.join(disk, "filler"), "wb", buffering=0) as f:
+                try:
+                    while True:
+                        f.write(b"\0" * 4096)
+                except OSError:
+                    pass
+            server.kill()
+            # ... and with space again, the same command starts and takes rolls.
+            os.remove(os.path.join(disk, "filler"))
+            server.start()
+            self.assertEqual(http_get(server.port, "/healthz")[0], 200)
+            room, a, b, _, _ = seated_pair(server.port)
+            self.assertEqual(play_on(self, a, b, 1, 1), (1, 2))
+        finally:
+            server.stop()
+            subprocess.run(["umount", disk])
+            os.rmdir(disk)
 
 
 class Service(unittest.TestCase):

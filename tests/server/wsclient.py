@@ -4,9 +4,11 @@ browser never would (oversized, binary, malformed frames) and reads frames one a
 import base64
 import json
 import os
+import re
 import socket
 import struct
 import subprocess
+import threading
 import time
 
 TEXT, BINARY, CLOSE, PING, PONG = 0x1, 0x2, 0x8, 0x9, 0xA
@@ -30,7 +32,7 @@ class Refused(Exception):
 
 class WsClient:
     def __init__(self, port, room, origin="own", host="127.0.0.1", source=None, timeout=5,
-                 headers=None, path=None, receive_buffer=None):
+                 headers=None, path=None, receive_buffer=None, host_header=None):
         if receive_buffer:
             # Set before the connection opens, so that the window it offers stays small.
             self.sock = socket.socket()
@@ -42,7 +44,7 @@ class WsClient:
                                                  source_address=(source, 0) if source else None)
         self.buffer = b""
         key = base64.b64encode(os.urandom(16)).decode()
-        host_header = f"{host}:{port}"
+        host_header = host_header or (f"[{host}]:{port}" if ":" in host else f"{host}:{port}")
         lines = [f"GET {path or '/ws?room=' + room} HTTP/1.1", f"Host: {host_header}",
                  "Upgrade: websocket", "Connection: Upgrade", f"Sec-WebSocket-Key: {key}",
                  "Sec-WebSocket-Version: 13"]
@@ -185,7 +187,7 @@ class Server:
         if not line.startswith("mox-server: http://"):
             self.process.kill()
             raise AssertionError(f"server did not start: {line!r} {self.process.stderr.read()}")
-        self.port = int(line.split(":")[3].split("/")[0])
+        self.port = int(re.match(r"mox-server: http://(?:\[[^]]*\]|[^:/]*):(\d+)/", line).group(1))
         self.first_line = line
         return self
 
@@ -205,6 +207,59 @@ class Server:
 
     def alive(self):
         return self.process.poll() is None
+
+
+class Relay:
+    """A TCP relay in front of the server, one upstream connection per client, that on
+    freeze() stops passing bytes on the connections it has while they stay open: a link that
+    died without a close, as a phone's does when it changes networks."""
+
+    def __init__(self, port):
+        self.upstream = port
+        self.listener = socket.create_server(("127.0.0.1", 0))
+        self.port = self.listener.getsockname()[1]
+        self.frozen = threading.Event()
+        self.sockets = []
+        threading.Thread(target=self._accept, daemon=True).start()
+
+    def _accept(self):
+        while True:
+            try:
+                client, _ = self.listener.accept()
+            except OSError:
+                return
+            server = socket.create_connection(("127.0.0.1", self.upstream))
+            self.sockets += [client, server]
+            for a, b in ((client, server), (server, client)):
+                threading.Thread(target=self._pump, args=(a, b), daemon=True).start()
+
+    def _pump(self, source, target):
+        while True:
+            try:
+                data = source.recv(65536)
+            except OSError:
+                return
+            if not data:
+                return
+            if self.frozen.is_set():
+                self.frozen.wait()
+                while True:  # swallow everything from now on, closing nothing
+                    time.sleep(3600)
+            try:
+                target.sendall(data)
+            except OSError:
+                return
+
+    def freeze(self):
+        self.frozen.set()
+
+    def close(self):
+        self.listener.close()
+        for s in self.sockets:
+            try:
+                s.close()
+            except OSError:
+                pass
 
 
 def new_room(port):
