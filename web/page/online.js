@@ -170,7 +170,8 @@
   function offerTakeBack() {
     const s = session;
     const id = s.id;
-    const here = seats.token(id) !== null && (seats.token(id) !== s.token || seats.takenAt(id) > s.takenAt);
+    const stored = seats.token(id);
+    const here = stored !== null && (stored !== s.token || (s.takenAt > 0 && seats.takenAt(id) > s.takenAt));
     takeBackButton.hidden = !here;
     tell(here ? TEXT.movedHere : TEXT.moved);
   }
