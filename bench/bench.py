@@ -40,16 +40,16 @@ def x_env(display, **extra):
 
 def first_frame(command, folder, display, shim):
     """Milliseconds from exec to the end of the program's first SDL_UpdateRect, and the
-    program's peak resident memory up to then, in MiB."""
+    program's peak resident memory up to then, in MiB, as the program itself counts it (the
+    shim reads its VmHWM): a child's rusage would also hold this Python's pages, which the
+    child shares until its exec."""
     with tempfile.NamedTemporaryFile(prefix="mox-frame-") as stamp:
         env = x_env(display, LD_PRELOAD=shim, MOX_BENCH_FRAME_FILE=stamp.name)
         start = time.monotonic_ns()
-        process = subprocess.Popen(command, cwd=folder, env=env, stdin=subprocess.DEVNULL,
-                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        _, _, usage = os.wait4(process.pid, 0)
-        process.returncode = 0
-        shown = int(open(stamp.name).read())
-    return (shown - start) / 1e6, usage.ru_maxrss / 1024
+        subprocess.run(command, cwd=folder, env=env, stdin=subprocess.DEVNULL,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        shown, peak_kib = (int(v) for v in open(stamp.name).read().split())
+    return (shown - start) / 1e6, peak_kib / 1024
 
 
 def startup(args, folder, display):

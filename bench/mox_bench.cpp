@@ -11,6 +11,7 @@
 #include "frames.h"
 #include "game_loop.h"
 #include "game_state.h"
+#include "new_game.h"
 #include "pictures.h"
 
 #include <SDL/SDL.h>

@@ -3,7 +3,7 @@
 // plays them at a given rate of rolls and reports rolls per second per core, the latency from
 // a roll's request until both players have it, memory per idle room and the store's writes.
 //   server_load --server PATH [--rooms N] [--rate R] [--seconds S] [--sync-every-commit]
-//               [--store-folder DIR] [--pin] [--busy-disk] [--flood]
+//               [--store-folder DIR] [--store postgresql://...] [--pin] [--busy-disk] [--flood]
 //   server_load --store-only      (the store's own write rate, without the network)
 #include "board_files.h"
 #include "room.h"
@@ -15,6 +15,7 @@
 
 #include <sched.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -51,10 +52,15 @@ struct Settings {
     bool syncEveryCommit = false;
     bool storeOnly = false;
     std::string folder = "/tmp";  // where the store's file goes
+    std::string store;            // a shared database's URI instead of a file there
     bool pin = false;             // the server on core 0, the client on core 1
     bool busyDisk = false;        // another process writes and flushes in the store's folder
     bool flood = false;           // one address creates rooms as fast as its limits let it
 };
+
+// Descriptors beyond the rooms' sockets: the store, the board's files, standard streams,
+// the timer and event descriptors asio uses.
+constexpr rlim_t kSpareDescriptors = 64;
 
 // Writes 4 MiB and flushes them, over and over, until killed: a disk the server shares.
 pid_t startDiskWriter(const std::string& folder)
@@ -62,6 +68,7 @@ pid_t startDiskWriter(const std::string& folder)
     pid_t writer = fork();
     if (writer != 0)
         return writer;
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
     std::string path = folder + "/busy.dat";
     std::vector<char> block(1 << 20, 'x');
     for (;;) {
@@ -363,8 +370,13 @@ pid_t startServer(const Settings& s, const std::string& store, uint16_t& port)
     int out[2];
     if (pipe(out) != 0)
         return -1;
+    pid_t parent = getpid();
     pid_t server = fork();
     if (server == 0) {
+        // However this program ends (a crash, an uncaught error), the server ends with it.
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (getppid() != parent)
+            _exit(127);
         if (s.pin)
             pinToCore(0);
         dup2(out[1], 1);
@@ -436,6 +448,7 @@ int main(int argc, char** argv)
         else if (arg == "--sync-every-commit") s.syncEveryCommit = true;
         else if (arg == "--store-only") s.storeOnly = true;
         else if (arg == "--store-folder") s.folder = value();
+        else if (arg == "--store") s.store = value();
         else if (arg == "--pin") s.pin = true;
         else if (arg == "--busy-disk") s.busyDisk = true;
         else if (arg == "--flood") s.flood = true;
@@ -447,16 +460,30 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "server_load: --server PATH is needed (and the repository's board)\n");
         return 2;
     }
-    // Two sockets a room on each side: more descriptors than a default soft limit grants.
-    rlimit files{size_t(s.rooms) * 2 + 1024, size_t(s.rooms) * 2 + 1024};
+    // Two sockets a room on each side: more descriptors than a default soft limit grants. The
+    // soft limit goes as high as the hard one allows (the server inherits it); where that is
+    // still too low, fewer rooms are opened, and the output says so.
+    rlimit files{};
+    getrlimit(RLIMIT_NOFILE, &files);
+    rlim_t wanted = rlim_t(s.rooms) * 2 + kSpareDescriptors;
+    files.rlim_cur = files.rlim_max == RLIM_INFINITY ? wanted : std::min(wanted, files.rlim_max);
     if (setrlimit(RLIMIT_NOFILE, &files) != 0)
         std::fprintf(stderr, "server_load: cannot raise the descriptor limit: %s\n", std::strerror(errno));
+    getrlimit(RLIMIT_NOFILE, &files);
+    if (files.rlim_cur < wanted) {
+        int fit = files.rlim_cur > kSpareDescriptors ? int((files.rlim_cur - kSpareDescriptors) / 2) : 0;
+        std::fprintf(stderr, "server_load: a limit of %llu descriptors holds %d rooms, not %d: opening %d\n",
+                     (unsigned long long)files.rlim_cur, fit, s.rooms, fit);
+        s.rooms = fit;
+        if (s.rooms == 0)
+            return 1;
+    }
 
     std::string folderTemplate = s.folder + "/mox-load-XXXXXX";
     char* folder = folderTemplate.data();
     if (!mkdtemp(folder))
         return 1;
-    std::string store = std::string(folder) + "/rooms.sqlite";
+    std::string store = s.store.empty() ? std::string(folder) + "/rooms.sqlite" : s.store;
     uint16_t port = 0;
     pid_t server = startServer(s, store, port);
     if (server < 0)

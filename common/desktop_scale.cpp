@@ -12,7 +12,7 @@ namespace {
 constexpr double kBaseDpi = 96.0;
 constexpr double kLargestScale = 8.0;
 
-// A whole number only: "2" and " 2" count, "2x" and "" do not.
+// A number and nothing but blanks around it: "2", " 2 " and "1.5" count, "2x" and "" do not.
 bool parseNumber(const char* text, const char* end, double& value)
 {
     char* stop = nullptr;

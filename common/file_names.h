@@ -1,6 +1,7 @@
-// The names of the files the game and the launcher share, relative to the game folder. The
-// build reads this file too (common/CMakeLists.txt), so that the install rules and the start
-// command use the same names: keep one `constexpr char kName[] = "…";` a line.
+// The names of the game folder's files, relative to it, for the game, the launcher, the
+// server and the page. The build reads this file too (common/file_names.cmake, and
+// web/emit_site.py for the board files), so that the install rules, the start command and the
+// page use the same names: keep one `constexpr char kName[] = "…";` a line.
 #pragma once
 
 constexpr char kPlayersPath[] = "data/player.dat";

@@ -1,5 +1,6 @@
-// A player's name as data/player.dat holds it: Windows-1252 bytes on one line. The launcher,
-// the page and the online server make names by these rules alike.
+// A player's name as the game takes it: Windows-1252 bytes on one line, as data/player.dat and
+// the server's rooms hold them. The launcher drops line ends; the page's player file, the
+// online server and the browser's online game make a name from UTF-8 with playerName.
 #pragma once
 
 #include <cstddef>
@@ -16,3 +17,8 @@ std::string withoutLineEnds(const std::string& name);
 // a NUL, which would end the name for every reader that takes it as a C string; line ends are
 // dropped and the name is cut to kPlayerNameBytes.
 std::string playerName(const std::string& utf8);
+
+// Whether a name shows anything in the game but '?' and blanks: at least one character the code
+// page holds that is neither a blank, a control character, the soft hyphen nor one of its five
+// undefined bytes. A name that does not is no name (the page's name_hint.js decides alike).
+bool showsSomething(const std::string& utf8);

@@ -1,5 +1,6 @@
-// Conversion between UTF-8 and the Windows-1252 bytes of data/player.dat and the launcher's
-// texts: shared by the launcher's layer and the browser's player file.
+// Conversion between UTF-8 and the Windows-1252 bytes of the players' names and the launcher's
+// texts: for the launcher's window layer, the names the page and the server make
+// (player_name.h), and the names the game tells the page and the server tells the pages.
 #pragma once
 
 #include <string>

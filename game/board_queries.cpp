@@ -1,6 +1,5 @@
 #include "board_queries.h"
 
-#include "board.h"
 #include "board_layout.h"
 
 int32_t letterIndex(char byte)
@@ -30,17 +29,6 @@ int endMenuChoice(int32_t x, int32_t y)
     if (isStrictlyInside(kQuitButton, x, y))
         return kEndMenuQuit;
     return kEndMenuNone;
-}
-
-// The counts of red and blue fields that matter are the board's (board.h).
-bool isOnRedField(int32_t x, int32_t y, std::vector<int32_t> xs, std::vector<int32_t> ys)
-{
-    return isRedField(boardFromLists({}, {}, xs, ys, {}, {}), {x, y});
-}
-
-bool isOnBlueField(int32_t x, int32_t y, std::vector<int32_t> xs, std::vector<int32_t> ys)
-{
-    return isBlueField(boardFromLists({}, {}, {}, {}, xs, ys), {x, y});
 }
 
 int32_t pieceGlyphColumn(int32_t letter, int32_t sheetColumns)

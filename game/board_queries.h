@@ -1,9 +1,8 @@
-// Questions the game asks about the board: which glyph shows a name's byte, where a click
-// lands, and whether a piece stands on a red or blue field. None of them needs a window.
+// Questions the game asks about the board: which glyph shows a name's byte and where a click
+// lands. None of them needs a window.
 #pragma once
 
 #include <cstdint>
-#include <vector>
 
 // Column of a byte's glyph in a player's sheet: A-Z and a-z give 0-25, the five bytes after
 // z give 26-30, the umlauts of Windows-1252 26-28; any other byte keeps its signed value.
@@ -15,12 +14,6 @@ bool isOnDieButton(int32_t x, int32_t y);
 enum EndMenuChoice { kEndMenuNone = 0, kEndMenuNewGame = 1, kEndMenuQuit = 2 };
 // The two buttons of the winner picture.
 int endMenuChoice(int32_t x, int32_t y);
-
-// Only the first three red and the first two blue fields count; a list shorter than that
-// simply has fewer fields to match. The lists are taken by value, as the game has always
-// taken them; they hold a few fields, so the copy costs nothing.
-bool isOnRedField(int32_t x, int32_t y, std::vector<int32_t> xs, std::vector<int32_t> ys);
-bool isOnBlueField(int32_t x, int32_t y, std::vector<int32_t> xs, std::vector<int32_t> ys);
 
 // The sheet column that shows a piece. A name whose first byte selects no column of the
 // sheet (a byte outside the sheet, such as ß) shows the question-mark glyph instead, so that

@@ -12,7 +12,7 @@ void catchUp(GameState& s, const std::vector<int32_t>& dice)
         s.game = std::move(turn.game);
     }
     const Position at = positionNow(s);
-    placeAsIn(s.board, s.player1, at, 1);
-    placeAsIn(s.board, s.player2, at, 2);
+    placeAsIn(s.board, s.piece1, at, 1);
+    placeAsIn(s.board, s.piece2, at, 2);
     tellState(s.game, at);
 }

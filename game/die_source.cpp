@@ -1,7 +1,8 @@
 #include "die_source.h"
 
 #include "console.h"
-#include "game_loop.h"
+#include "new_game.h"
+#include "rules.h"
 #include "turn.h"
 
 #include <cstdlib>
@@ -10,7 +11,7 @@ bool rollAtOneScreen(GameState& s, bool dieClicked)
 {
     if (!dieClicked || winnerOf(s) != 0 || !s.running)
         return false;
-    rollAndMove(s, std::rand() % 6 + 1);
+    rollAndMove(s, std::rand() % (kHighestFace - kLowestFace + 1) + kLowestFace);
     return true;
 }
 

@@ -1,7 +1,7 @@
 // The desktop's game is always played at one screen.
 #include "die_source.h"
 
-bool playDue(GameState& s, bool dieClicked)
+bool playFromDieSource(GameState& s, bool dieClicked)
 {
     return rollAtOneScreen(s, dieClicked);
 }
@@ -10,3 +10,5 @@ void wishNewGame(GameState& s)
 {
     newGameAtOneScreen(s);
 }
+
+void takeRoomPlayers(GameState&) {}

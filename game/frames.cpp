@@ -12,10 +12,10 @@ namespace {
 void drawPieces(const GameState& s)
 {
     const Pictures& p = s.pictures;
-    drawPlayer1Piece(p.screen, p.player1Sheet, s.player1.x, s.player1.y, s.player1.letter,
-                     s.player1.sheetY);
-    drawPlayer2Piece(p.screen, p.player2Sheet, s.player2.x, s.player2.y, s.player2.letter,
-                     s.player2.sheetY);
+    drawPlayer1Piece(p.screen, p.player1Sheet, s.piece1.x, s.piece1.y, s.piece1.letter,
+                     kGlyphCells.player1Row);
+    drawPlayer2Piece(p.screen, p.player2Sheet, s.piece2.x, s.piece2.y, s.piece2.letter,
+                     kGlyphCells.player2Row);
 }
 
 // Where the chips of a name stand: chip i of size x size pixels at (x(i), y).
@@ -115,20 +115,20 @@ void drawFlashFrame(const GameState& s, int32_t bannerCell)
 
 FrameContent frameContent(const GameState& s)
 {
-    auto shown = [](const Player& p) {
-        return FrameContent::Piece{p.x, p.y, p.letter, p.sheetY};
+    auto shown = [](const Piece& p) {
+        return FrameContent::Piece{p.x, p.y, p.letter};
     };
     const Position at = positionNow(s);
-    return {at.toRoll(), at.lastRoller(), dieValue(s), dieColumn(s), shown(s.player1),
-            shown(s.player2), at.winner == 1, at.winner == 2};
+    return {at.toRoll(), at.lastRoller(), dieValue(s), dieColumn(s), shown(s.piece1),
+            shown(s.piece2), at.winner == 1, at.winner == 2};
 }
 
 bool operator==(const FrameContent& a, const FrameContent& b)
 {
     auto fields = [](const FrameContent& f) {
         return std::tie(f.nextMover, f.rollingPlayer, f.dieValue, f.dieColumn, f.piece1.x,
-                        f.piece1.y, f.piece1.letter, f.piece1.sheetY, f.piece2.x, f.piece2.y,
-                        f.piece2.letter, f.piece2.sheetY, f.player1Won, f.player2Won);
+                        f.piece1.y, f.piece1.letter, f.piece2.x, f.piece2.y, f.piece2.letter,
+                        f.player1Won, f.player2Won);
     };
     return fields(a) == fields(b);
 }

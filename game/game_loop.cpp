@@ -4,36 +4,13 @@
 #include "console.h"
 #include "die_source.h"
 #include "frames.h"
-#include "game_events.h"
-#include "piece_placement.h"
-#include "sprites.h"
 #include "window_view.h"
 
 namespace {
 
 constexpr Uint32 kPassPauseMs = 50;
 
-void placeOnStart(const Board& board, Player& piece, const std::vector<int32_t>& letters,
-                  SDL_Surface* sheet)
-{
-    placeOnField(board, piece, 0);
-    int32_t sheetColumns = sheet->w / kGlyphCells.width;
-    piece.letter = pieceGlyphColumn(letters.empty() ? 0 : letters[0], sheetColumns);
-    piece.sheetY = 0;
-}
-
 } // namespace
-
-void resetGame(GameState& s)
-{
-    s.running = true;
-    s.game.dice.clear();
-    placeOnStart(s.board, s.player1, s.letters1, s.pictures.player1Sheet);
-    printLine("Player 1 aufs Startfeld gesetzt");
-    placeOnStart(s.board, s.player2, s.letters2, s.pictures.player2Sheet);
-    printLine("Player 2 aufs Startfeld gesetzt");
-    tellNewGame(s.game);
-}
 
 void handleEvents(GameState& s)
 {
@@ -74,7 +51,7 @@ void runPass(GameState& s)
 {
     s.clickX = s.clickY = 0;
     handleEvents(s);
-    bool rolled = playDue(s, isOnDieButton(s.clickX, s.clickY));
+    bool rolled = playFromDieSource(s, isOnDieButton(s.clickX, s.clickY));
     // Most passes would draw the very frame the window already shows; SDL restores the
     // window's content by itself when it is uncovered, so those passes only wait.
     FrameContent frame = frameContent(s);

@@ -7,7 +7,7 @@
 #include "board_data.h"
 #include "board_layout.h"
 #include "pictures.h"
-#include "player.h"
+#include "piece.h"
 #include "rules.h"
 #include "stop_signals.h"
 
@@ -19,7 +19,7 @@
 // Every value the frame of a pass is drawn from: the turn, the die, both pieces, the win.
 struct FrameContent {
     struct Piece {
-        int32_t x, y, letter, sheetY;
+        int32_t x, y, letter;
     };
     int32_t nextMover, rollingPlayer, dieValue, dieColumn;
     Piece piece1, piece2;
@@ -35,7 +35,7 @@ struct GameState {
     std::vector<int32_t> letters1, letters2;
     // Where the pieces are drawn: during a turn they follow its events, between turns they
     // stand where the game's dice have left them.
-    Player player1, player2;
+    Piece piece1, piece2;
     int32_t clickX = 0, clickY = 0;
     Pictures pictures;
     std::optional<FrameContent> shownFrame;  // as the window shows it now; none yet
@@ -54,9 +54,9 @@ inline void givePlayers(GameState& state, const PlayerNames& players)
 }
 
 // The piece of player 1 or 2.
-inline Player& pieceOf(GameState& state, int player)
+inline Piece& pieceOf(GameState& state, int player)
 {
-    return player == 1 ? state.player1 : state.player2;
+    return player == 1 ? state.piece1 : state.piece2;
 }
 
 // What the game's dice have made of it: the fields, the turn and the winner.

@@ -2,9 +2,11 @@
 #include "board_data.h"
 #include "console.h"
 #include "die_seed.h"
+#include "die_source.h"
 #include "game_loop.h"
 #include "game_state.h"
 #include "log_file.h"
+#include "new_game.h"
 #include "pictures.h"
 #include "process_setup.h"
 #include "program_folder.h"
@@ -79,14 +81,15 @@ int main(int, char** argv)
     GameState state;
     state.board = board;
     givePlayers(state, players);
+    takeRoomPlayers(state);
     setWindowCaptionAndIcon(kCaption);
     if (!openWindow(state.pictures, desktopWindowFactor()))
         failWithSdlError("Konnte Bildschirmmodus nicht setzen: ");
     printLine("Bildschirmmodus erfolgreich gesetzt.");
 
-    state.player1 = Player();
+    state.piece1 = Piece();
     printLine("Player 1 erstellt...");
-    state.player2 = Player();
+    state.piece2 = Piece();
     printLine("Player 2 erstellt...");
     loadPictures(state.pictures);
     resetGame(state);

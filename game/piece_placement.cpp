@@ -1,6 +1,6 @@
 #include "piece_placement.h"
 
-void placeOnField(const Board& board, Player& piece, int32_t index)
+void placeOnField(const Board& board, Piece& piece, int32_t index)
 {
     BoardPoint at = fieldPoint(board, index);
     piece.trackIndex = index;
@@ -8,13 +8,13 @@ void placeOnField(const Board& board, Player& piece, int32_t index)
     piece.y = at.y;
 }
 
-void placeOnGoal(const Board& board, Player& piece)
+void placeOnGoal(const Board& board, Piece& piece)
 {
     placeOnField(board, piece, int32_t(board.track.size()) - 1);
     piece.trackIndex = kGoalIndex;
 }
 
-void placeAsIn(const Board& board, Player& piece, const Position& at, int player)
+void placeAsIn(const Board& board, Piece& piece, const Position& at, int player)
 {
     if (at.winner == player)
         placeOnGoal(board, piece);

@@ -7,7 +7,7 @@ set(MOX_READER_SOURCES console.cpp log_file.cpp report.cpp board_data.cpp board_
 # The turn, the effects, the loop and the drawing.
 set(MOX_GAME_SOURCES piece_placement.cpp sprites.cpp picture_loading.cpp pixel_conversion.cpp
     shrunk_glyphs.cpp pictures.cpp drop_events.cpp frames.cpp turn.cpp field_effects.cpp
-    game_loop.cpp stop_signals.cpp window_view.cpp die_source.cpp catch_up.cpp)
+    game_loop.cpp new_game.cpp stop_signals.cpp window_view.cpp die_source.cpp catch_up.cpp)
 # The program around them.
 set(MOX_MAIN_SOURCES main.cpp window_identity.cpp)
 # What only the desktop has: the window's scale from the X server, the die always rolled at

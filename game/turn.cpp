@@ -35,7 +35,7 @@ std::string playerWord(int32_t player)
 
 void playEvent(GameState& s, const GameEvent& event)
 {
-    Player& piece = pieceOf(s, event.player);
+    Piece& piece = pieceOf(s, event.player);
     switch (event.kind) {
     case GameEvent::Kind::Roll:
         printLine("wuerfeln...");
@@ -70,7 +70,7 @@ void rollAndMove(GameState& s, int32_t die)
     for (const GameEvent& event : turn.events)
         playEvent(s, event);
     const int32_t mover = turn.events.front().player;
-    const Player& piece = pieceOf(s, mover);
+    const Piece& piece = pieceOf(s, mover);
     printLine(playerWord(mover) + " auf " + std::to_string(piece.trackIndex) + ": " +
               std::to_string(piece.x) + ", " + std::to_string(piece.y));
 }

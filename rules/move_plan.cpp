@@ -5,8 +5,6 @@
 MovePlan planMove(const Board& board, int32_t from, int32_t die)
 {
     MovePlan plan;
-    plan.from = from;
-    plan.die = die;
     plan.landing = plan.end = from + die;
     const struct {
         FieldColour colour;

@@ -16,9 +16,7 @@ struct FieldStep {
 };
 
 struct MovePlan {
-    int32_t from = 0;
-    int32_t die = 0;
-    int32_t landing = 0;           // from + die, before any field acts
+    int32_t landing = 0;           // the field left plus the die, before any field acts
     std::vector<FieldStep> steps;  // red first, then blue; at most one of each
     int32_t end = 0;               // the field the steps leave the piece on
     bool wins = false;             // end is past kWinThreshold

@@ -8,11 +8,17 @@
 #include "move_plan.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 inline constexpr int32_t kLowestFace = 1, kHighestFace = 6;
+
+// The most rolls a game is taken with from outside (a room's catch-up, a kept game). No count
+// bounds a game, as a red field may send a piece back further than its die took it; played
+// games take a few dozen rolls, so a longer list is taken for damaged input.
+inline constexpr size_t kMostRolls = 4096;
 
 inline bool isFace(int32_t die)
 {

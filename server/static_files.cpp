@@ -46,9 +46,10 @@ bool versionedName(std::string_view path)
 {
     std::string_view name = path.substr(path.rfind('/') + 1);
     size_t ext = name.rfind('.');
-    if (ext == std::string_view::npos || ext < 11 || name[ext - 11] != '.')
+    if (ext == std::string_view::npos || ext < kNameHashDigits + 1 ||
+        name[ext - kNameHashDigits - 1] != '.')
         return false;
-    for (char c : name.substr(ext - 10, 10))
+    for (char c : name.substr(ext - kNameHashDigits, kNameHashDigits))
         if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')))
             return false;
     return true;

@@ -30,6 +30,10 @@ struct SiteFile {
     const Representation& formFor(std::string_view acceptEncoding) const;
 };
 
+// The hex digits of a content hash in a file name the build writes ("mox.0123456789.wasm");
+// web/emit_site.py names the files and the service worker's pattern by this too.
+inline constexpr size_t kNameHashDigits = 10;
+
 // The most the server reads into memory; a larger site is refused at start.
 inline constexpr uint64_t kSiteBytesLimit = uint64_t(256) << 20;
 inline constexpr size_t kSiteFilesLimit = 10000;

@@ -1,6 +1,8 @@
 #include "store_check.h"
 
-#include "random_token.h"
+#include "kernel_random.h"
+#include "player_name.h"
+#include "rules.h"
 
 #include <sqlite3.h>
 
@@ -122,8 +124,8 @@ std::string bytes(sqlite3_stmt* s, int i)
 
 bool isInteger(sqlite3_stmt* s, int i) { return sqlite3_column_type(s, i) == SQLITE_INTEGER; }
 
-// A seat as stored: nobody (no name, no token, not left) or a name of 1 to 64 bytes and a
-// token; empty when it is sound, else what is wrong.
+// A seat as stored: nobody (no name, no token, not left) or a name of 1 to kPlayerNameBytes
+// bytes and a token; empty when it is sound, else what is wrong.
 std::string readSeat(sqlite3_stmt* s, int first, Seat& seat)
 {
     bool named = sqlite3_column_type(s, first) != SQLITE_NULL;
@@ -136,7 +138,7 @@ std::string readSeat(sqlite3_stmt* s, int first, Seat& seat)
         return tokened || seat.left ? "a seat nobody took" : "";
     seat.name = bytes(s, first);
     seat.token = bytes(s, first + 1);
-    if (seat.name.empty() || seat.name.size() > 64)
+    if (seat.name.empty() || seat.name.size() > kPlayerNameBytes)
         return "a name";
     if (!tokened || !isToken(seat.token))
         return "a seat's token";
@@ -248,7 +250,7 @@ std::string readRooms(sqlite3* db, const Board& board, bool withRetired, std::ve
             return where + "a roll of game " + std::to_string(game) + " while it plays game " + std::to_string(room.game);
         if (n != int64_t(room.dice().size()) + 1)
             return where + "roll " + std::to_string(n) + " after " + std::to_string(room.dice().size());
-        if (die < 1 || die > 6)
+        if (die < kLowestFace || die > kHighestFace)
             return where + "a die of " + std::to_string(die);
         if (room.winner() != 0 || !room.seats[1].taken)
             return where + "a roll after the game was won or before anyone joined";

@@ -6,11 +6,14 @@ import io
 import math
 import os
 import random
+import re
 import struct
 import sys
 
 from PIL import Image, ImageChops, ImageDraw, ImageFont
 
+# The source tree this generator belongs to, whose game/board_layout.h it reads.
+SOURCE_ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 FONT_DIR = "/usr/share/fonts/truetype/dejavu"
 SANS_BOLD = os.path.join(FONT_DIR, "DejaVuSans-Bold.ttf")
 SERIF_BOLD = os.path.join(FONT_DIR, "DejaVuSerif-Bold.ttf")
@@ -58,11 +61,30 @@ DIE_BUTTON = (635, 198, 94, 88)
 PIPS_PANEL = (620, 340, 100, 100)
 DIE_LANE = (0, 500, 666, 77)
 NAME_ROW = (250, 300, 301, 30)
+
+def layout_rect(name):
+    """A rectangle (x, y, width, height) of the game's window layout, game/board_layout.h,
+    where the game draws the picture or fits what it draws on it; a size may name another
+    record's member (kWinnerCells.width)."""
+    with open(os.path.join(SOURCE_ROOT, "game", "board_layout.h"), encoding="utf-8") as f:
+        header = f.read()
+    records = {n: [v.strip() for v in values.split(",")]
+               for n, values in re.findall(r"inline constexpr \w+ (k\w+)\{([^}]*)\};", header)}
+    members = {"width": 0, "height": 1}  # of the sheet cells a place takes its size from
+
+    def value(text):
+        if "." in text:
+            other, member = text.split(".")
+            return int(records[other][members[member]])
+        return int(text)
+    return tuple(value(v) for v in records[name][:4])
+
+
 # The light plate in the winner picture that the winner's name stands on; the game fits the
 # name inside it.
-NAME_PLATE = (184, 290, 431, 50)
+NAME_PLATE = layout_rect("kNamePlate")
 BANNER_AT = (264, 204)
-WINNER_AT = (150, 105)
+WINNER_AT = layout_rect("kWinnerPicture")[:2]
 NEW_GAME_BUTTON = (291, 432, 97, 55)
 QUIT_BUTTON = (415, 432, 98, 55)
 
@@ -74,7 +96,7 @@ BUTTON_CELL = (94, 88)
 BANNER_CELL = (271, 192)
 DIE_CELL = (75, 77)
 ROLL_FRAMES = 20
-WINNER_SIZE = (499, 389)
+WINNER_SIZE = layout_rect("kWinnerPicture")[2:]
 
 
 def font(path, size):

@@ -7,7 +7,8 @@
 #include "die_source.h"
 
 #include "catch_up.h"
-#include "game_loop.h"
+#include "new_game.h"
+#include "player_name.h"
 #include "turn.h"
 
 #include <emscripten.h>
@@ -19,16 +20,13 @@
 
 namespace {
 
-// The most rolls a game can take: a piece moves at least one field a roll (a red field then
-// takes two back, a blue one gives them again), so a game never comes near this.
-constexpr size_t kMostRolls = 4096;
-
 struct RoomCommand {
     enum Kind { Roll, NewGame, CatchUp } kind;
     std::vector<int32_t> dice;  // Roll: the one die; CatchUp: the game's rolls so far
 };
 
 bool inRoom = false;
+PlayerNames roomPlayers;
 std::deque<RoomCommand> commands;
 
 // The page listens as Module.onOnlineWish (web/page/room_game.js).
@@ -38,10 +36,13 @@ EM_JS(void, tellPage, (const char* wish), {
 
 }  // namespace
 
-// Called by the page before the game starts: this game is the room's.
-extern "C" EMSCRIPTEN_KEEPALIVE void moxOnlineBegin()
+// Called by the page before the game starts: this game is the room's, played by these two
+// (UTF-8, as the server sends them; made Windows-1252 names here, once).
+extern "C" EMSCRIPTEN_KEEPALIVE void moxOnlineBegin(const char* name1, const char* name2)
 {
     inRoom = true;
+    std::string first = playerName(name1), second = playerName(name2);
+    roomPlayers = {first, second, nameLetters(first), nameLetters(second)};
 }
 
 // The server's die for the next roll of the game.
@@ -81,7 +82,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE void moxResume(const char* digits)
     moxOnlineCatchUp(digits);
 }
 
-bool playDue(GameState& s, bool dieClicked)
+bool playFromDieSource(GameState& s, bool dieClicked)
 {
     if (!s.running)
         return false;
@@ -112,6 +113,12 @@ bool playDue(GameState& s, bool dieClicked)
     }
     // At one screen only a kept game's catch-up is ever queued.
     return !inRoom && rollAtOneScreen(s, dieClicked);
+}
+
+void takeRoomPlayers(GameState& s)
+{
+    if (inRoom)
+        givePlayers(s, roomPlayers);
 }
 
 void wishNewGame(GameState& s)

@@ -71,10 +71,48 @@ def board_places_css(layout):
         ("width", area["width"], layout["width"]), ("height", area["height"], layout["height"])))
 
 
+def constant(root, header, name):
+    """An integer constant as a C++ header states it (`kName = 64`, `kName = 1, kOther = 6`)."""
+    with open(os.path.join(root, header), encoding="utf-8") as f:
+        return int(re.search(r"\b%s = (-?\d+)\b" % name, f.read()).group(1))
+
+
 def name_limit(root):
     """The longest name data/player.dat takes, in bytes, from common/player_name.h."""
-    with open(os.path.join(root, "common", "player_name.h"), encoding="utf-8") as f:
-        return int(re.search(r"kPlayerNameBytes = (\d+)", f.read()).group(1))
+    return constant(root, "common/player_name.h", "kPlayerNameBytes")
+
+
+def hash_digits(root):
+    """The hex digits of the content hash in a versioned file name, as the server tells them."""
+    return constant(root, "server/static_files.h", "kNameHashDigits")
+
+
+# The facts the page's scripts share with the game and the server, each read from the one
+# header that states it: (key in window.MoxFacts, header, constant).
+FACT_CONSTANTS = (
+    ("lowestFace", "rules/rules.h", "kLowestFace"),
+    ("highestFace", "rules/rules.h", "kHighestFace"),
+    ("mostRolls", "rules/rules.h", "kMostRolls"),
+    ("goalField", "rules/board.h", "kGoalIndex"),
+    ("nameBytes", "common/player_name.h", "kPlayerNameBytes"),
+    ("closedSeatTakenElsewhere", "server/peer.h", "kClosedSeatTakenElsewhere"),
+    ("closedRoomRemoved", "server/peer.h", "kClosedRoomRemoved"),
+)
+FACT_HEADERS = sorted({header for _, header, _ in FACT_CONSTANTS} | {"common/win1252.cpp"})
+
+
+def facts_script(root):
+    """facts.js: window.MoxFacts, loaded before the page's other scripts, with FACT_CONSTANTS
+    and Windows-1252's characters of the bytes 0x80 to 0x9F (common/win1252.cpp's table)."""
+    facts = {key: constant(root, header, name) for key, header, name in FACT_CONSTANTS}
+    with open(os.path.join(root, "common", "win1252.cpp"), encoding="utf-8") as f:
+        table = re.search(r"kHighControls\[32\] = \{([^}]*)\}", f.read()).group(1)
+    points = [int(v, 16) for v in re.findall(r"0x([0-9A-Fa-f]+)", table)]
+    assert len(points) == 32, "common/win1252.cpp: the table of 0x80 to 0x9F has 32 entries"
+    facts["win1252High"] = "".join(chr(p) for p in points)
+    return ("// The facts the page shares with the game and the server, written by the build from "
+            "their C++ headers.\n'use strict';\nwindow.MoxFacts = Object.freeze(%s);\n"
+            % json.dumps(facts)).encode("utf-8")
 
 
 def read_resources(root):
@@ -220,6 +258,8 @@ INSTALL_ICONS = (192, 512)
 MASKABLE_ICON = "mox-maskable-512.png"
 # The compiled game's files, as the loader (page/loading.js) fetches them.
 GAME_FILES = {"js": "mox.js", "wasm": "mox.wasm", "data": "mox.data"}
+# Scripts written into the page itself: the dialog's form is decided before the first paint.
+INLINE_SCRIPTS = {"shape.js": "/*{{SHAPE_SCRIPT}}*/"}
 
 
 def summary(root):
@@ -252,9 +292,9 @@ def write_icons_and_manifest(root, site):
     write(os.path.join(site, "manifest.webmanifest"), json.dumps(manifest, indent=2, ensure_ascii=False).encode("utf-8"))
 
 
-def versioned_name(name, data):
+def versioned_name(name, data, digits):
     stem, ext = os.path.splitext(name)
-    return "%s.%s%s" % (stem, hashlib.sha256(data).hexdigest()[:10], ext)
+    return "%s.%s%s" % (stem, hashlib.sha256(data).hexdigest()[:digits], ext)
 
 
 def minified(compiler, source):
@@ -264,36 +304,46 @@ def minified(compiler, source):
                           input=source, stdout=subprocess.PIPE, check=True).stdout
 
 
-def write_versioned(site, game, compiler=None):
-    """The game's files and the page's scripts and styles under names with their hash; the page
-    and the loader name them so."""
+def write_versioned(root, site, game, compiler=None):
+    """The game's files, the page's scripts and styles and facts.js under names with their
+    hash; the page and the loader name them so."""
+    digits = hash_digits(root)
     names = {}
     for key, name in GAME_FILES.items():
         with open(os.path.join(game, name), "rb") as f:
             data = f.read()
-        names[name] = versioned_name(name, data)
+        names[name] = versioned_name(name, data, digits)
         write(os.path.join(site, names[name]), data)
     game_files = {key: names[name] for key, name in GAME_FILES.items()}
     game_files["bytes"] = sum(os.path.getsize(os.path.join(game, n)) for n in GAME_FILES.values())
+    scripts = {}
+    inline = {}
     for name in sorted(os.listdir(PAGE)):
         if name == "sw.js" or not name.endswith((".js", ".css")):
             continue
         with open(os.path.join(PAGE, name), "rb") as f:
-            data = f.read()
+            scripts[name] = f.read()
+    scripts["facts.js"] = facts_script(root)
+    for name, data in sorted(scripts.items()):
         data = data.replace(b"/*{{GAME_FILES}}*/{}", json.dumps(game_files).encode())
         if compiler and name.endswith(".js"):
             data = minified(compiler, data)
-        names[name] = versioned_name(name, data)
+        if name in INLINE_SCRIPTS:
+            inline[INLINE_SCRIPTS[name]] = data.decode("utf-8").strip()
+            continue
+        names[name] = versioned_name(name, data, digits)
         write(os.path.join(site, names[name]), data)
     page_path = os.path.join(site, "index.html")
     with open(page_path, encoding="utf-8") as f:
         page = f.read()
+    for placeholder, script in inline.items():
+        page = page.replace(placeholder, script)
     for name, versioned in names.items():
         page = page.replace('"%s"' % name, '"%s"' % versioned)
     write(page_path, page.encode("utf-8"))
 
 
-def write_service_worker(site):
+def write_service_worker(root, site):
     for name in os.listdir(PAGE):
         if name not in ("index.html", "sw.js") and not name.endswith((".js", ".css")):
             shutil.copyfile(os.path.join(PAGE, name), os.path.join(site, name))
@@ -308,7 +358,7 @@ def write_service_worker(site):
     with open(os.path.join(PAGE, "sw.js"), encoding="utf-8") as f:
         worker = f.read()
     worker = worker.replace("{{VERSION}}", digest.hexdigest()[:16]).replace(
-        "{{FILES}}", json.dumps(["./"] + kept))
+        "{{FILES}}", json.dumps(["./"] + kept)).replace("{{HASH_DIGITS}}", str(hash_digits(root)))
     write(os.path.join(site, "sw.js"), worker.encode("utf-8"))
 
 
@@ -377,8 +427,8 @@ def main(argv):
             os.remove(os.path.join(site, name))
     write_page(root, site)
     write_icons_and_manifest(root, site)
-    write_versioned(site, game, compiler)
-    write_service_worker(site)
+    write_versioned(root, site, game, compiler)
+    write_service_worker(root, site)
     write_compressed(site)
     write(os.path.join(site, BOARD_DIGEST_FILE), (board_digest(root) + "\n").encode())
     return 0

@@ -14,14 +14,23 @@ const sites = process.argv.slice(3).map((arg) => arg.split(/=(.*)/s).slice(0, 2)
 const LINK = { roundTripMs: 150, down: 1.6e6 / 8, up: 750e3 / 8 };  // Lighthouse's mobile link
 const PIECE = 16 * 1024;
 
-// One direction of the link: pieces leave in order, at the link's rate, half a round trip late;
-// an end follows the pieces before it.
+// One direction of the link: one queue, in which pieces leave in order at the link's rate,
+// half a round trip late, and an end after the pieces before it (timers of their own could
+// overtake each other).
 function direction(bytesPerSecond) {
   let free = 0;
+  const queue = [];
+  let timer = null;
+  const pump = () => {
+    timer = null;
+    while (queue.length && queue[0].due <= performance.now()) queue.shift().act();
+    if (queue.length) timer = setTimeout(pump, Math.max(0, queue[0].due - performance.now()));
+  };
   const later = (bytes, act) => {
     const now = performance.now();
     free = Math.max(now, free) + bytes * 1000 / bytesPerSecond;
-    setTimeout(act, free - now + LINK.roundTripMs / 2);
+    queue.push({ due: free + LINK.roundTripMs / 2, act });
+    if (!timer) timer = setTimeout(pump, Math.max(0, queue[0].due - now));
   };
   return {
     send(chunk, socket) {
@@ -30,7 +39,7 @@ function direction(bytesPerSecond) {
         later(piece.length, () => socket.destroyed || socket.write(piece));
       }
     },
-    end(socket) { later(0, () => socket.end()); },
+    end(socket) { later(0, () => socket.destroyed || socket.end()); },
   };
 }
 

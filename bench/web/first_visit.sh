@@ -2,8 +2,6 @@
 # A first visit from the online server and from python's plain server, alternated, through a
 # relay that slows every byte to 1.6 Mbit/s and a 150 ms round trip, the service worker at
 # work (first_visit.mjs): click to board and the bytes moved. Run after scripts/web.sh --no-serve.
-# python's HTTP/1.0 server, a connection a file, loses some of them behind the relay
-# (ERR_EMPTY_RESPONSE, logged): its rounds may end in an error.
 # Usage: bench/web/first_visit.sh [ROUNDS]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)

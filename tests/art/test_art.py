@@ -38,7 +38,9 @@ FORBIDDEN = {
     "die lane": (0, 500, 666, 77),
     "winner name row": (250, 300, 301, 30),
 }
-WINNER_AT = (150, 105)
+# Where the game draws the winner picture (game/board_layout.h).
+with open(os.path.join(ROOT, "game", "board_layout.h"), encoding="utf-8") as _layout:
+    WINNER_AT = tuple(int(v) for v in re.search(r"kWinnerPicture\{(\d+), (\d+),", _layout.read()).groups())
 # The end menu's click rectangles in window pixels, inclusive bounds.
 END_BUTTONS = {"Neues Spiel": (291, 432, 387, 486), "Beenden": (415, 432, 512, 486)}
 

@@ -38,8 +38,8 @@ TEST(OneCore, TheTurnTheRoomAndTheCatchUpStandWherePositionOfSays)
         for (GameState* s : {&played.state, &caughtUp.state}) {
             s->board = board;
             s->pause = noPause;
-            placeOnField(board, s->player1, 0);
-            placeOnField(board, s->player2, 0);
+            placeOnField(board, s->piece1, 0);
+            placeOnField(board, s->piece2, 0);
         }
         GameState& s = played.state;
         std::fflush(stdout);
@@ -65,7 +65,7 @@ TEST(OneCore, TheTurnTheRoomAndTheCatchUpStandWherePositionOfSays)
         catchUp(caughtUp.state, games[g]);
         EXPECT_EQ(caughtUp.state.game.dice, s.game.dice);
         for (int player : {1, 2}) {
-            const Player &a = pieceOf(s, player), &b = pieceOf(caughtUp.state, player);
+            const Piece &a = pieceOf(s, player), &b = pieceOf(caughtUp.state, player);
             EXPECT_EQ(std::make_tuple(a.trackIndex, a.x, a.y), std::make_tuple(b.trackIndex, b.x, b.y));
         }
         if (g >= 3) {

@@ -7,7 +7,7 @@
 #include "piece_placement.h"
 #include "data_file.h"
 #include "log_file.h"
-#include "player.h"
+#include "piece.h"
 #include "sdl_fixture.h"
 
 #include <gtest/gtest.h>
@@ -309,7 +309,7 @@ TEST_F(Readers, FilesThatAreNoRegularFileOrTooLargeAreRefused)
 TEST(PlaceOnField, ReadsNoEntryOutsideTheTrack)
 {
     const Board board = straightTrack(19);
-    Player piece;
+    Piece piece;
     placeOnField(board, piece, 7);
     EXPECT_EQ(piece.x, 107);
     EXPECT_EQ(piece.y, 207);

@@ -1,9 +1,11 @@
 // Click tests probed just inside and just outside each edge, and the field tests.
+#include "board.h"
 #include "board_queries.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 TEST(IsOnDieButton, CountsNeitherTheLeftColumnNorTheTopRow)
 {
@@ -58,20 +60,21 @@ TEST(EndMenuChoice, EveryEdgeOfBothButtonsIsExact)
 TEST(FieldTests, CompareOnlyTheFirstThreeRedAndTwoBlueFields)
 {
     std::vector<int32_t> xs{10, 30, 50, 70}, ys{20, 40, 60, 80};
-    EXPECT_TRUE(isOnRedField(50, 60, xs, ys));
-    EXPECT_FALSE(isOnRedField(70, 80, xs, ys));
-    EXPECT_FALSE(isOnRedField(10, 40, xs, ys));
-    EXPECT_TRUE(isOnBlueField(30, 40, xs, ys));
-    EXPECT_FALSE(isOnBlueField(50, 60, xs, ys));
-    EXPECT_EQ(xs, (std::vector<int32_t>{10, 30, 50, 70}));
+    const Board board = boardFromLists({}, {}, xs, ys, xs, ys);
+    EXPECT_TRUE(isRedField(board, {50, 60}));
+    EXPECT_FALSE(isRedField(board, {70, 80}));
+    EXPECT_FALSE(isRedField(board, {10, 40}));
+    EXPECT_TRUE(isBlueField(board, {30, 40}));
+    EXPECT_FALSE(isBlueField(board, {50, 60}));
 }
 
 TEST(FieldTests, ShortListsHaveFewerFieldsToMatch)
 {
-    EXPECT_FALSE(isOnRedField(0, 0, {}, {}));
-    EXPECT_TRUE(isOnRedField(1, 2, {1}, {2}));
-    EXPECT_FALSE(isOnRedField(3, 4, {1, 3}, {2}));  // no y for the second field
-    EXPECT_FALSE(isOnBlueField(0, 0, {}, {}));
+    EXPECT_FALSE(isRedField(Board(), {0, 0}));
+    EXPECT_TRUE(isRedField(boardFromLists({}, {}, {1}, {2}, {}, {}), {1, 2}));
+    // no y for the second field
+    EXPECT_FALSE(isRedField(boardFromLists({}, {}, {1, 3}, {2}, {}, {}), {3, 4}));
+    EXPECT_FALSE(isBlueField(Board(), {0, 0}));
 }
 
 TEST(PieceGlyphColumn, FallsBackToTheQuestionMarkWhereTheSheetHasNoColumn)

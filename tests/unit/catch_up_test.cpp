@@ -4,7 +4,7 @@
 #include "board_fixture.h"
 #include "catch_up.h"
 #include "frames.h"
-#include "game_loop.h"
+#include "new_game.h"
 #include "sdl_fixture.h"
 #include "told_events.h"
 #include "turn.h"
@@ -18,7 +18,7 @@ namespace {
 
 auto where(const GameState& s)
 {
-    return std::make_tuple(s.player1.trackIndex, s.player2.trackIndex, s.game.dice);
+    return std::make_tuple(s.piece1.trackIndex, s.piece2.trackIndex, s.game.dice);
 }
 
 class CatchUp : public testing::Test {

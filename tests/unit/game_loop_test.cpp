@@ -5,6 +5,7 @@
 #include "drop_events.h"
 #include "frames.h"
 #include "game_loop.h"
+#include "new_game.h"
 #include "sdl_fixture.h"
 #include "sprites.h"
 #include "told_events.h"
@@ -119,7 +120,7 @@ TEST_F(Loop, APassRedrawsTheWindowOnlyWhenItsContentChanged)
     const std::pair<const char*, std::function<void()>> changes[] = {
         {"roll", [&] { s.game.dice = {3}; }},
         {"die", [&] { s.game.dice = {4}; }},
-        {"piece", [&] { s.player2.x = 300; }},
+        {"piece", [&] { s.piece2.x = 300; }},
         {"win", [&] { s.game.dice = diceWonBy(s.board, 1); }},
     };
     for (const auto& [what, change] : changes) {
@@ -136,7 +137,7 @@ TEST_F(Loop, AfterAWinOnlyTheEndMenuAnswers)
     GameState& s = game.state;
     const std::vector<int32_t> won = diceWonBy(s.board, 2);
     s.game.dice = won;
-    s.player1.trackIndex = 12;
+    s.piece1.trackIndex = 12;
     pushClick(680, 240);
     EXPECT_EQ(pass(), "");
     EXPECT_EQ(s.game.dice, won);
@@ -152,9 +153,9 @@ TEST_F(Loop, AfterAWinOnlyTheEndMenuAnswers)
     EXPECT_EQ(dieColumn(s), 1000);
     EXPECT_EQ(nextMover(s), 1);
     EXPECT_EQ(rollingPlayer(s), 1);
-    EXPECT_EQ(s.player1.trackIndex, 0);
-    EXPECT_EQ(s.player1.x, 100);
-    EXPECT_EQ(s.player2.letter, 1);
+    EXPECT_EQ(s.piece1.trackIndex, 0);
+    EXPECT_EQ(s.piece1.x, 100);
+    EXPECT_EQ(s.piece2.letter, 1);
 
     s.game.dice = diceWonBy(s.board, 1);
     pushClick(460, 460);
@@ -169,8 +170,8 @@ TEST_F(Loop, APieceWhoseInitialHasNoGlyphShowsTheQuestionMark)
     resetGame(game.state);
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               "Player 1 aufs Startfeld gesetzt\nPlayer 2 aufs Startfeld gesetzt\n");
-    EXPECT_EQ(game.state.player1.letter, '?');
-    EXPECT_EQ(game.state.player2.letter, 1);
+    EXPECT_EQ(game.state.piece1.letter, '?');
+    EXPECT_EQ(game.state.piece2.letter, 1);
 }
 
 TEST_F(Loop, DropPendingEventsDropsEverythingAndCountsLeftPresses)

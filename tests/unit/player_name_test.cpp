@@ -19,3 +19,22 @@ TEST(PlayerName, IsMadeAsTheLauncherMakesIt)
     for (const Case& c : cases)
         EXPECT_EQ(playerName(c.typed), c.bytes) << c.typed;
 }
+
+TEST(PlayerName, ShowsSomethingOnlyWithACharacterTheGameDraws)
+{
+    struct Case { std::string typed; bool shows; } cases[] = {
+        {"Anna", true},
+        {"?", true},                                       // a '?' typed as such
+        {"", false},
+        {" \t\xc2\xa0", false},                           // blanks, the no-break space among them
+        {"\xe3\x80\x80", false},                            // U+3000, an ideographic space: '?'
+        {"\xe2\x80\x8b", false},                            // a zero-width space: '?'
+        {"\xc2\xad\x01", false},                            // a soft hyphen and a control character
+        {"\xe6\x97\xa5\xe6\x9c\xac", false},                // 日本: "??"
+        {"\xe6\x97\xa5" "A", true},
+        {"\xff", false},                                   // malformed UTF-8
+        {"\xe2\x82\xac", true},                             // the euro sign
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(showsSomething(c.typed), c.shows) << c.typed;
+}

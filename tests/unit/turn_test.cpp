@@ -75,7 +75,7 @@ TEST_F(ATurn, ARollPlaysTheAnimationReportsTheResultAndMovesThePlayerWhoseTurnIt
     EXPECT_EQ(dieColumn(s), 59);
     EXPECT_EQ(rollingPlayer(s), 2);
     EXPECT_EQ(nextMover(s), 1);
-    EXPECT_EQ(s.player1.trackIndex, 3);
+    EXPECT_EQ(s.piece1.trackIndex, 3);
     EXPECT_TRUE(rectIs(s.pictures.screen, 590, 500, 75, 77, rgb(0, 255, 0)));
     EXPECT_EQ(pixelAt(s.pictures.screen, 589, 500), rgb(0, 0, 0));
 }
@@ -93,8 +93,8 @@ TEST_F(ATurn, PlayersAlternateStartingWithPlayerOne)
         EXPECT_EQ(s.game.dice.size(), size_t(rolls));
         EXPECT_EQ(rollingPlayer(s), mover);
         EXPECT_EQ(nextMover(s), 3 - mover);
-        EXPECT_EQ(s.player1.trackIndex, expectedField[1]);
-        EXPECT_EQ(s.player2.trackIndex, expectedField[2]);
+        EXPECT_EQ(s.piece1.trackIndex, expectedField[1]);
+        EXPECT_EQ(s.piece2.trackIndex, expectedField[2]);
     }
 }
 
@@ -112,7 +112,7 @@ TEST_F(ATurn, AMovePastFieldSeventeenWinsOnTheGoal)
                             std::to_string(100 + field) + ", " + std::to_string(200 + field) + "\n";
         EXPECT_EQ(lines, (c.wins ? "Player 1 hat gewonnen\n" : "") + where);
         EXPECT_EQ(winnerOf(game.state), c.wins ? 1 : 0);
-        EXPECT_EQ(game.state.player1.trackIndex, field);
+        EXPECT_EQ(game.state.piece1.trackIndex, field);
     }
 }
 
@@ -125,8 +125,8 @@ TEST_F(ATurn, AWinnerStandsOnTheTracksLastEntryAsFieldEighteen)
         EXPECT_EQ(move(1, 17, 2), "Player 1 hat gewonnen\nPlayer 1 auf 18: " +
                                       std::to_string(100 + last) + ", " +
                                       std::to_string(200 + last) + "\n");
-        EXPECT_EQ(game.state.player1.x, 100 + last);
-        EXPECT_EQ(game.state.player1.trackIndex, 18);
+        EXPECT_EQ(game.state.piece1.x, 100 + last);
+        EXPECT_EQ(game.state.piece1.trackIndex, 18);
     }
 }
 
@@ -147,7 +147,7 @@ TEST_F(ATurn, ADieAfterAWinOrNoFaceIsNotPlayed)
         const Game before = s.game;
         EXPECT_EQ(roll(die), "");
         EXPECT_EQ(s.game.dice, before.dice);
-        EXPECT_EQ(s.player1.trackIndex, 3);
+        EXPECT_EQ(s.piece1.trackIndex, 3);
     }
     move(2, 15, 5);
     const Game won = s.game;

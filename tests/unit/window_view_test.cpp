@@ -3,6 +3,7 @@
 #include "board_data.h"
 #include "board_fixture.h"
 #include "game_loop.h"
+#include "new_game.h"
 #include "sdl_fixture.h"
 #include "window_view.h"
 

@@ -130,13 +130,21 @@ test('every screen: the dialog whole and readable, the board as large as fits, a
     await assertNoScrolling(page, viewport, what);
 
     const { dieButton } = await layoutOf(page);
-    for (const [x, y, rolls] of [[dieButton.x, dieButton.y, false], [dieButton.x + 1, dieButton.y + 1, true]]) {
+    // A click keeps the desktop's edges; a tap is taken by an area of at least 44 x 44 px around
+    // the die button, at its edge and not beyond.
+    const scale = board.width / 800;
+    const reach = Math.max(dieButton.height, 44 / scale);
+    const edge = dieButton.y + dieButton.height / 2 - reach / 2;
+    const points = touch
+      ? [[dieButton.x + dieButton.width / 2, edge - 1.5 / scale, false], [dieButton.x + dieButton.width / 2, edge + 1.5 / scale, true]]
+      : [[dieButton.x, dieButton.y, false], [dieButton.x + 1, dieButton.y + 1, true]];
+    for (const [x, y, rolls] of points) {
       const before = await rollsSoFar(page);
-      const p = await boardPoint(page, x, y);
+      const p = touch ? { x: board.x + x * scale, y: board.y + y * scale } : await boardPoint(page, x, y);
       if (touch) await page.touchscreen.tap(p.x, p.y);
       else await page.mouse.click(p.x, p.y);
       await page.clock.runFor(ROLL_AND_EFFECTS_MS);
-      assert.equal(await rollsSoFar(page) - before, rolls ? 1 : 0, `${what}: a tap at ${x}, ${y}`);
+      assert.equal(await rollsSoFar(page) - before, rolls ? 1 : 0, `${what}: a ${touch ? 'tap' : 'click'} at ${x.toFixed(1)}, ${y.toFixed(1)}`);
     }
     // Turned during the game, the board fits the other way round.
     const turned = { width: viewport.height, height: viewport.width };
@@ -149,6 +157,102 @@ test('every screen: the dialog whole and readable, the board as large as fits, a
     await context.close();
   }
   console.log(`the board's share of the screen:\n  ${shares.join('\n  ')}`);
+});
+
+// Every layout shift from navigation on, summed as the page's own PerformanceObserver sees it.
+async function watchShifts(page) {
+  await page.addInitScript(() => {
+    window.moxShift = 0;
+    new PerformanceObserver((list) => {
+      for (const entry of list.getEntries()) window.moxShift += entry.value;
+    }).observe({ type: 'layout-shift', buffered: true });
+  });
+}
+
+test('the dialog has its form from the first paint: no layout shift until the first click, at every size', async () => {
+  // [width, height, touch, a minimum font size of the browser's profile]
+  const screens = [[320, 568, true], [390, 844, true], [412, 823, true], [844, 390, true], [768, 1024, true],
+                   [1366, 768, false], [1920, 1080, false], [1280, 800, false, 16]];
+  const shifts = [];
+  for (const [width, height, touch, minimumFont] of screens) {
+    const options = { viewport: { width, height }, hasTouch: touch, isMobile: touch };
+    const { context, page } = minimumFont
+      ? await openProfile({ webkit: { webprefs: { minimum_font_size: minimumFont } } }, options)
+      : await openPage(options);
+    await watchShifts(page);
+    await page.goto(SITE);
+    // Everything the page does before a click: the game's files fetched and its module made.
+    await page.evaluate(() => window.mox.nextGame().then(() => null));
+    await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
+    await page.waitForTimeout(300);
+    const shift = await page.evaluate(() => window.moxShift);
+    const what = `${width} x ${height}${touch ? ' touch' : ''}${minimumFont ? `, minimum font ${minimumFont} px` : ''}`;
+    shifts.push(`${what}: ${shift.toFixed(4)}`);
+    assert.ok(shift <= 0.01, `${what}: the page shifted by ${shift.toFixed(3)} before the first click`);
+    await context.close();
+  }
+  console.log(`layout shift until the first click:\n  ${shifts.join('\n  ')}`);
+});
+
+// The boxes of every control a person can see and press, with what they are.
+function visibleControls(page) {
+  return page.evaluate(() => [...document.querySelectorAll('button, summary, input, select, a[href], canvas')]
+    .filter((e) => e.checkVisibility({ visibilityProperty: true }) && e.getClientRects().length > 0)
+    .map((e) => {
+      const r = e.getBoundingClientRect();
+      return { what: e.id || e.textContent.trim().slice(0, 40) || e.tagName, width: r.width, height: r.height };
+    }));
+}
+
+test('on a phone every control the page shows is a finger\'s 44 x 44 px, in the dialog, its menu and a game', async () => {
+  for (const viewport of [{ width: 320, height: 568 }, { width: 390, height: 844 }]) {
+    const { context, page } = await openPage({ viewport, hasTouch: true, isMobile: true });
+    await page.clock.install({ time: SEEDED });
+    await page.goto(SITE);
+    const seen = [];
+    const check = async (when) => {
+      for (const c of await visibleControls(page)) {
+        seen.push(c.what);
+        assert.ok(c.width >= 44 && c.height >= 44,
+                  `${viewport.width} px, ${when}: ${c.what} is ${c.width.toFixed(1)} x ${c.height.toFixed(1)}`);
+      }
+    };
+    await check('the dialog');
+    await page.getByRole('button', { name: 'Fenstermenü' }).tap();
+    await check('the window menu');
+    await page.getByRole('menuitem').first().tap();
+    await check('the about box');
+    await page.getByRole('dialog', { name: 'Info über MOX_Start' }).getByRole('button', { name: 'OK' }).tap();
+    await startGame(page);
+    await page.locator('#protocol summary').tap();
+    await check('a game');
+    for (const expected of ['IDC_START_GAME', 'IDC_QUIT', 'window-menu-button', 'about-entry', 'back']) {
+      assert.ok(seen.includes(expected), `${expected} was among the controls: ${seen.join(', ')}`);
+    }
+    await context.close();
+  }
+});
+
+test('a 64-character name without spaces wraps: nothing wider than its panel, at 320 and 1280 px', async () => {
+  const long = 'B'.repeat(64);
+  for (const [viewport, touch] of [[{ width: 320, height: 568 }, true], [{ width: 1280, height: 800 }, false]]) {
+    const { context, page } = await openPage({ viewport, hasTouch: touch, isMobile: touch });
+    await page.clock.install({ time: SEEDED });
+    await page.goto(SITE);
+    await startGame(page, long, 'Bert');
+    await page.locator('#narration').getByText(long, { exact: false }).first().waitFor();
+    const wide = await page.evaluate(() => {
+      const panels = document.getElementById('panels').getBoundingClientRect();
+      const out = [...document.querySelectorAll('#panels, #panels *')].filter((e) => e.getClientRects().length > 0)
+        .filter((e) => e.getBoundingClientRect().right > panels.right + 0.5 || e.scrollWidth > e.clientWidth + 1 &&
+                       getComputedStyle(e).overflowX !== 'visible')
+        .map((e) => `${e.id || e.tagName} ${Math.round(e.getBoundingClientRect().width)} px`);
+      if (document.documentElement.scrollWidth > innerWidth) out.push(`the page ${document.documentElement.scrollWidth} px`);
+      return out;
+    });
+    assert.deepEqual(wide, [], `${viewport.width} px: wider than the panel`);
+    await context.close();
+  }
 });
 
 test('the dialog by keys and in words: the disabled button says why, Enter starts, Verlassen says goodbye', async () => {

@@ -239,6 +239,58 @@ test('a download that stalls is told after 15 s beside a bar still counting, and
   await context.close();
 });
 
+// A relay in front of a server whose first response for a file matching `pattern` stops after
+// `bytes` and then hangs, open and silent, as a link that died mid-file; every other connection
+// passes whole, as a server that answers again.
+async function stallingRelay(target, pattern, bytes) {
+  const { port: targetPort } = new URL(target);
+  let armed = true;
+  const connections = new Set();
+  const relay = createServer((client) => {
+    const upstream = connect(Number(targetPort), '127.0.0.1');
+    connections.add(client).add(upstream);
+    let stalled = false;
+    let sent = 0;
+    client.on('data', (chunk) => {
+      if (armed && pattern.test(String(chunk).split('\r\n')[0])) armed = !(stalled = true);
+      upstream.write(chunk);
+    });
+    upstream.on('data', (chunk) => {
+      if (stalled) chunk = chunk.subarray(0, Math.max(0, bytes - sent));
+      sent += chunk.length;
+      if (chunk.length) client.write(chunk);
+    });
+    upstream.on('end', () => { if (!stalled) client.end(); });
+    const close = () => { client.destroy(); upstream.destroy(); };
+    client.on('error', close);
+    upstream.on('error', close);
+    client.on('close', () => { if (!stalled) upstream.destroy(); });
+  });
+  await new Promise((resolve) => relay.listen(0, '127.0.0.1', resolve));
+  return { url: `http://127.0.0.1:${relay.address().port}/`,
+           stop: () => { for (const c of connections) c.destroy(); relay.close(); } };
+}
+
+test('a download stopped mid-file and a server that answers again: Noch einmal versuchen starts the game', async () => {
+  const relay = await stallingRelay(SITE, /\/mox\.[0-9a-f]+\.data /, 100 * 1024);
+  const { context, page } = await openPage();
+  try {
+    await page.clock.install();
+    await page.goto(relay.url);
+    await clickStart(page);
+    await page.waitForFunction(() => Number(document.getElementById('loading').getAttribute('aria-valuenow')) > 100 * 1024);
+    await page.clock.runFor(16000);
+    const alert = page.getByRole('alert');
+    await alert.waitFor();
+    await alert.getByRole('button', { name: 'Noch einmal versuchen' }).click();
+    // A retry that waited behind the stalled request would wait as long as that one hangs.
+    await page.waitForFunction(() => window.mox.frames > 0, null, { timeout: 10000 });
+  } finally {
+    await context.close();
+    relay.stop();
+  }
+});
+
 test('names changed while the game loads: the fields are held, and the game starts with the names of the click', async () => {
   const { context, page } = await openPage({ serviceWorkers: 'block' });
   let clicked;
@@ -379,7 +431,12 @@ function buildSite(folder, mark) {
   }
 }
 
-test('a rebuilt site reaches a returning visitor by the second reload, never mixed with the old one', async () => {
+test('a rebuilt site reaches a returning visitor by the second reload, whatever the gap, never mixed with the old one', async () => {
+  // Reloads that let the new worker install, and reloads 1.5 s apart.
+  for (const gap of [null, 1500]) await rebuiltSiteReaches(gap);
+});
+
+async function rebuiltSiteReaches(gap) {
   const folder = mkdtempSync(path.join(tmpdir(), 'mox-web-site-'));
   const server = await serve(folder);
   // Files last changed long ago, which the browser's HTTP cache takes as fresh for days.
@@ -401,6 +458,10 @@ test('a rebuilt site reaches a returning visitor by the second reload, never mix
     for (let reload = 1; reload <= 2; reload++) {
       await page.reload();
       seen.push(await builds());
+      if (gap !== null) {
+        await page.waitForTimeout(gap);
+        continue;
+      }
       // The browser looks for a new worker at each visit; it is given the time to install
       // (its cache beside the last one's).
       for (let wait = 0; wait < 100; wait++) {
@@ -413,7 +474,7 @@ test('a rebuilt site reaches a returning visitor by the second reload, never mix
       }
     }
     for (const [index, script] of seen) assert.equal(index, script, `one build per page: ${JSON.stringify(seen)}`);
-    assert.deepEqual(seen[1], ['neu', 'neu'], `the second reload shows the rebuilt site: ${JSON.stringify(seen)}`);
+    assert.deepEqual(seen[1], ['neu', 'neu'], `${gap ? gap + ' ms apart: ' : ''}the second reload shows the rebuilt site: ${JSON.stringify(seen)}`);
     // And the rebuilt page's game starts from the new worker's files.
     await clickStart(page);
     await boardShown(page);
@@ -422,7 +483,7 @@ test('a rebuilt site reaches a returning visitor by the second reload, never mix
     server.stop();
     rmSync(folder, { recursive: true, force: true });
   }
-});
+}
 
 // A PNG's width and height from its header.
 function pngSize(bytes) {

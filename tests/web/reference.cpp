@@ -7,7 +7,7 @@
 #include "board_data.h"
 #include "catch_up.h"
 #include "frames.h"
-#include "game_loop.h"
+#include "new_game.h"
 #include "pictures.h"
 
 #include "PlayerFile.h"

@@ -10,6 +10,8 @@ import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 
 const PAGE = path.join(path.dirname(fileURLToPath(import.meta.url)), '../../web/page');
+// What the build writes into facts.js from the headers.
+globalThis.MoxFacts = { lowestFace: 1, highestFace: 6, mostRolls: 4096 };
 for (const file of ['seat_store.js', 'session.js', 'online_words.js']) {
   runInThisContext(readFileSync(path.join(PAGE, file), 'utf8'), { filename: file });
 }

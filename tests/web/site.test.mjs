@@ -14,18 +14,27 @@ import { SITE, SEEDED, ROLL_AND_EFFECTS_MS, DIE_BUTTON, NEW_GAME, openPage, line
 const REFERENCE = process.env.MOX_WEB_REFERENCE;  // the native web_reference tool
 const SITE_FOLDER = process.env.MOX_SITE_FOLDER;
 
-test('the dialog: Spiel starten enabled exactly while both names hold more than blanks, Enter without both starts nothing, the about box', async () => {
+test('the dialog: Spiel starten enabled exactly while both names show more than ? and blanks, Enter without both starts nothing, the about box', async () => {
   const { context, page } = await openPage();
   await page.goto(SITE);
   await assert.doesNotReject(page.getByRole('heading', { name: 'MOX ~ Das Tolomax' }).waitFor());
   const start = page.getByRole('button', { name: 'Spiel starten' });
-  for (const [first, second, enabled] of [
-    ['', '', false], ['A', '', false], ['', 'B', false], [' ', 'B', false], ['A', '\u00a0 ', false], [' A', 'B', true],
-    ['A', '', false],
+  // A name that shows nothing but '?' or nothing at all is no name, and the hint says so.
+  const nothing = (who) => `Der Name von Spieler ${who} zeigt nur ? oder nichts.`;
+  for (const [first, second, enabled, hint] of [
+    ['', '', false, ''], ['A', '', false, ''], ['', 'B', false, ''], [' ', 'B', false, nothing(1)],
+    ['A', '\u00a0 ', false, nothing(2)], [' A', 'B', true, ''], ['A', '', false, ''],
+    ['\u3000', 'B', false, nothing(1)], ['A', '\u200b', false, nothing(2)], ['\u00ad\t', 'B', false, nothing(1)],
+    ['日本', 'B', false, nothing(1)], ['\u3000', '\u200b', false,
+      'Die Namen beider Spieler zeigen nur ? oder nichts.'],
+    ['日A', 'B', true, '日 wird als ? gezeigt.'], ['?', 'B\u200b', true, '\u200b wird als ? gezeigt.'],
+    ['A', '', false, ''],
   ]) {
     await page.getByLabel('Name - Spieler 1:').fill(first);
     await page.getByLabel('Name - Spieler 2:').fill(second);
-    assert.equal(await start.isEnabled(), enabled, `names "${first}" and "${second}"`);
+    const what = `names ${JSON.stringify(first)} and ${JSON.stringify(second)}`;
+    assert.equal(await start.isEnabled(), enabled, what);
+    assert.equal(await page.locator('#name-hint').evaluate((e) => (e.hidden ? '' : e.textContent)), hint, what);
   }
   // Enter presses Spiel starten only where it can be pressed (fit.test.mjs: where it can).
   await page.getByLabel('Name - Spieler 1:').press('Enter');
@@ -45,7 +54,7 @@ test('the dialog: Spiel starten enabled exactly while both names hold more than 
 test('data/player.dat holds the bytes the native launcher writes for the same names', async () => {
   const { context, page } = await openPage();
   await page.goto(SITE);
-  for (const names of [['Jürgen', 'Ärger Öl Übel ß'], ['€uro – „gut“', 'Łukasz'], ['日本', '😀 Zoë'], ['  x ', 'x']]) {
+  for (const names of [['Jürgen', 'Ärger Öl Übel ß'], ['€uro – „gut“', 'Łukasz'], ['日本 Go', '😀 Zoë'], ['  x ', 'x']]) {
     await startGame(page, ...names);
     const written = Buffer.from(await page.evaluate(() => Array.from(window.mox.module.FS.readFile('/mox/data/player.dat'))));
     const folder = mkdtempSync(path.join(tmpdir(), 'mox-web-'));
@@ -181,6 +190,27 @@ test('data/player.dat and data/log.txt are still there after a reload', async ()
   });
   assert.deepEqual(Buffer.from(files[0]), Buffer.from('J\xfcrgen\r\nBert', 'latin1'));
   assert.equal(Buffer.from(files[1]).toString(), 'Datei gfx/x.bmp konnte nicht geladen werden\n');
+  await context.close();
+});
+
+test('the dialog offers the last game\'s names from data/player.dat, its lines read as the game reads them', async () => {
+  const { context, page } = await openPage();
+  await page.goto(SITE);
+  for (const [content, first, second] of [
+    ['Anna\r\nBert', 'Anna', 'Bert'],
+    ['Anna\nBert\n', 'Anna', 'Bert'],
+    ['Anna\r\nBert\r\nrest', 'Anna', 'Bert'],
+  ]) {
+    await page.evaluate(async (bytes) => {
+      const module = await window.mox.nextGame();
+      module.FS.writeFile(module.gameFolder + '/data/player.dat', bytes);
+      await new Promise((resolve) => module.saveGameFolder(resolve));
+    }, content);
+    await page.goto(SITE);
+    await page.waitForFunction(() => document.getElementById('IDC_PLAYER1_NAME').value !== '');
+    assert.deepEqual([await page.getByLabel('Name - Spieler 1:').inputValue(),
+                      await page.getByLabel('Name - Spieler 2:').inputValue()], [first, second], JSON.stringify(content));
+  }
   await context.close();
 });
 

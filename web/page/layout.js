@@ -1,14 +1,11 @@
-// The page's layout. The dialog: its own shape where that fits the window at the size page.css
-// grows it to, with every text inside its place; else the same controls in one column. The
-// board during a game: the largest size that fits the window beside or below the panels, with
-// sharp square pixels at whole factors and smooth between them. The stage is then exactly the
-// window, so nothing needs scrolling.
+// The page's layout as the window changes: the dialog's form (shape.js) decided again, and
+// during a game the board at the largest size that fits the window beside or below the panels,
+// with sharp square pixels at whole factors and smooth between them. The stage is then exactly
+// the window, so nothing needs scrolling.
 'use strict';
 
 (function () {
   const stage = document.getElementById('stage');
-  const launcher = document.getElementById('launcher');
-  const client = launcher.querySelector('.client');
   const board = document.getElementById('board');
   const actions = document.getElementById('game-actions');
   const layout = JSON.parse(document.getElementById('board-layout').textContent);
@@ -49,54 +46,16 @@
     board.style.setProperty('--board-h', Math.floor(layout.height * factor) + 'px');
   }
 
-  const inside = (inner, outer) => inner.left >= outer.left - 0.5 && inner.right <= outer.right + 0.5 &&
-                                   inner.top >= outer.top - 0.5 && inner.bottom <= outer.bottom + 0.5;
-  const overlap = (a, b) => a.left < b.right - 0.5 && b.left < a.right - 0.5 && a.top < b.bottom - 0.5 && b.top < a.bottom - 0.5;
-
-  // Where a control's text is drawn: a text larger than planned (a minimum font size, a
-  // wider font) runs past its box or breaks onto a second line.
-  function textBox(control) {
-    const range = document.createRange();
-    range.selectNodeContents(control);
-    return range.getBoundingClientRect();
-  }
-
-  // Whether the dialog in its own shape is inside the window, each text inside the client
-  // (a button's inside the button) and clear of every other control.
-  function shapeFits() {
-    const viewport = document.documentElement;
-    const space = gap();
-    const whole = launcher.getBoundingClientRect();
-    if (whole.width > viewport.clientWidth - 2 * space || whole.height > viewport.clientHeight - 2 * space) return false;
-    const area = client.getBoundingClientRect();
-    const controls = [...client.children].filter((c) => !c.hidden);
-    return controls.every((control) => {
-      if (control.tagName === 'INPUT') return true;
-      const text = textBox(control);
-      const own = control.tagName === 'BUTTON' ? control.getBoundingClientRect() : area;
-      return inside(text, own) && inside(text, area) &&
-             controls.every((other) => other === control || !overlap(text, other.getBoundingClientRect()));
-    });
-  }
-
-  // Tried in the dialog's shape each time, so that a window grown again gets it back.
-  function fitDialog() {
-    if (launcher.hidden) return;
-    launcher.classList.remove('column');
-    launcher.classList.toggle('column', !shapeFits());
-  }
-
+  // The dialog's form was decided before the first paint (shape.js); a window of another size
+  // decides it again.
   function fit() {
-    fitDialog();
+    window.MoxShape.decide();
     fitBoard();
   }
 
-  for (const view of [board, launcher]) {
-    new MutationObserver(fit).observe(view, { attributes: true, attributeFilter: ['hidden'] });
-  }
+  new MutationObserver(fitBoard).observe(board, { attributes: true, attributeFilter: ['hidden'] });
   window.addEventListener('resize', fit);
-  // The fonts may arrive after the first measure.
-  if (document.fonts) document.fonts.ready.then(fitDialog);
-  fit();
+  // Nothing is measured at load: the board is hidden, and the dialog already has its form.
+  fitBoard();
   window.MoxLayout = { fit, choose };
 })();

@@ -10,7 +10,8 @@
   const GAME = /*{{GAME_FILES}}*/{};
   const $ = (id) => document.getElementById(id);
   const bar = $('loading');
-  const KB = (bytes) => Math.round(bytes / 1024).toLocaleString('de-DE');
+  // Whole kilobytes with German thousands points, without the cost of loading a locale's data.
+  const KB = (bytes) => String(Math.round(bytes / 1024)).replace(/\B(?=(\d{3})+$)/g, '.');
 
   const AGAIN = 'Bitte die Internetverbindung prüfen und dann noch einmal auf „Spiel starten“ klicken.';
   const TEXTS = {
@@ -47,6 +48,7 @@
   let watchdog = null;
 
   function update() {
+    if (!shown) return;
     const loaded = Object.values(arrived).reduce((a, b) => a + b, 0);
     const total = Math.max(GAME.bytes || 0, loaded);
     bar.setAttribute('aria-valuenow', String(loaded));
@@ -56,14 +58,21 @@
     $('loading-text').textContent = 'Spiel wird geladen: ' + KB(loaded) + ' von ' + KB(total) + ' KB';
   }
 
+  // Files asked for before: a request that stalled mid-file holds the browser's cache entry for
+  // its address, and a second request for it would wait behind that one for as long as it
+  // hangs, so every further request goes past the cache.
+  const asked = new Set();
+
   // A failed or interrupted download is an Error with the player's words in its message; one
   // cut off by the player's "Noch einmal versuchen" (again()) begins afresh.
   async function download(name) {
     for (;;) {
       const cut = new AbortController();
       active.set(name, cut);
+      const again = asked.has(name);
+      asked.add(name);
       try {
-        return await fetchWhole(name, cut.signal);
+        return await fetchWhole(name, cut.signal, again);
       } catch (error) {
         if (!cut.signal.aborted) throw error;
       } finally {
@@ -72,12 +81,12 @@
     }
   }
 
-  async function fetchWhole(name, signal) {
+  async function fetchWhole(name, signal, again) {
     arrived[name] = 0;
     progressed();
     let response;
     try {
-      response = await fetch(name, { signal });
+      response = await fetch(name, again ? { signal, cache: 'no-store' } : { signal });
     } catch (error) {
       throw signal.aborted ? error : new Error(TEXTS.fetch(name, 'keine Verbindung zum Server'));
     }
@@ -131,10 +140,17 @@
 
   function script() {
     return once('js', async () => {
-      const text = await (await download(GAME.js)).text();
+      const blob = await download(GAME.js);
+      // Run from a URL of its own, not as inline text, so that the browser compiles it off the
+      // page's thread as it does for a script file.
+      const url = URL.createObjectURL(new Blob([blob], { type: 'text/javascript' }));
       const element = document.createElement('script');
-      element.textContent = text;
-      document.head.appendChild(element);
+      element.src = url;
+      await new Promise((resolve) => {
+        element.onload = element.onerror = resolve;
+        document.head.appendChild(element);
+      });
+      URL.revokeObjectURL(url);
       if (typeof window.createMox !== 'function') throw new Error(TEXTS.broken(GAME.js));
       return window.createMox;
     });

@@ -14,7 +14,7 @@
   const list = $('my-games-list');
   const MOST_LISTED = 20;
   const PEEK_MS = 4000;
-  const CLOSED_ROOM_REMOVED = 4002;
+  const CLOSED_ROOM_REMOVED = window.MoxFacts.closedRoomRemoved;
 
   // What one game's line says, and whether it can only be taken off the list.
   function describe(id, answer) {

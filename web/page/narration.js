@@ -8,7 +8,7 @@
 
 (function () {
   const region = document.getElementById('narration');
-  const GOAL = 18;  // the goal's field: a landing past field 17 ends there
+  const GOAL = window.MoxFacts.goalField;  // a landing past the win threshold ends there
 
   let game = fresh(['', '']);
   let started = 0;        // games begun in this module

@@ -26,8 +26,8 @@
   const seatLink = $('seat-link');
   const seatLinkField = $('seat-link-field');
 
-  const CLOSED_SEAT_TAKEN_ELSEWHERE = 4001;
-  const CLOSED_ROOM_REMOVED = 4002;
+  const CLOSED_SEAT_TAKEN_ELSEWHERE = window.MoxFacts.closedSeatTakenElsewhere;
+  const CLOSED_ROOM_REMOVED = window.MoxFacts.closedRoomRemoved;
   const STORE_RETRY_MS = 1000;
 
   let session = null;     // the room this page is in (or was in, when its seat moved on)
@@ -275,7 +275,7 @@
       prepare(started) {
         module = started;
         const dice = Session.begin(s);
-        window.MoxRoomGame.begin(started, dice, (wish) => wished(s, wish));
+        window.MoxRoomGame.begin(started, [s.names[0], s.names[1]], dice, (wish) => wished(s, wish));
         return dice.length > 0;
       },
       // Escape or the way back (asked first), the winner's "Beenden" (asked first too): this

@@ -64,9 +64,9 @@
   }
   status.nextGame = () => next.module;
 
-  // A name of blanks is no name.
+  // A name that shows nothing but '?' or nothing at all is no name (name_hint.js).
   function namesEntered() {
-    return name1.value.trim().length > 0 && name2.value.trim().length > 0;
+    return window.MoxNames.counts(name1.value) && window.MoxNames.counts(name2.value);
   }
 
   function updateStart() {
@@ -259,7 +259,9 @@
   });
 
   if ('serviceWorker' in navigator) {
-    navigator.serviceWorker.register('sw.js').catch(() => {});
+    // Asked for a new build at every visit at once: the browser's own look waits until the
+    // page has been quiet for a while, so a quick reload would still find the old build.
+    navigator.serviceWorker.register('sw.js').then((registration) => registration.update()).catch(() => {});
   }
 
   // The names of the last game, from data/player.dat in the browser's storage, for a dialog
@@ -271,16 +273,19 @@
     } catch (error) {
       return;  // no game started here yet
     }
-    const text = new TextDecoder('windows-1252').decode(saved);
-    const end = text.indexOf('\r\n');
-    if (end < 0 || name1.value || name2.value) return;
-    name1.value = text.slice(0, end).slice(0, name1.maxLength);
-    name2.value = text.slice(end + 2).slice(0, name2.maxLength);
+    // Read as the game reads it: a line ends at a line feed, with the CR before it, if any
+    // (the launcher writes CR LF); the second line ends at the next or at the file's end.
+    const lines = new TextDecoder('windows-1252').decode(saved).split('\n');
+    if (lines.length < 2 || name1.value || name2.value) return;
+    const line = (i) => (i < lines.length - 1 ? lines[i].replace(/\r$/, '') : lines[i]);
+    name1.value = line(0).slice(0, name1.maxLength);
+    name2.value = line(1).slice(0, name2.maxLength);
     updateStart();
   }
 
   prepareGame();
   next.module.then(offerSavedNames, () => {});
   updateStart();
-  name1.focus();
+  // Without scrolling to it: the field is in view, and a scroll would lay out the page at once.
+  name1.focus({ preventScroll: true });
 })();

@@ -3,11 +3,11 @@
 'use strict';
 
 window.MoxRoomGame = {
-  // Right before main runs: the game is the room's; dice, the room's rolls so far, are
-  // placed at once. wish(kind) hears the player's taps ('roll', 'new').
-  begin(module, dice, wish) {
+  // Right before main runs: the game is the room's, with its names; dice, the room's rolls so
+  // far, are placed at once. wish(kind) hears the player's taps ('roll', 'new').
+  begin(module, names, dice, wish) {
     module.onOnlineWish = wish;
-    module._moxOnlineBegin();
+    module.ccall('moxOnlineBegin', null, ['string', 'string'], names);
     if (dice.length > 0) module.ccall('moxOnlineCatchUp', null, ['string'], [dice.join('')]);
   },
   // The commands of MoxSession.catchUp, in order.

@@ -23,9 +23,10 @@
   // A game in which nobody has rolled yet is nothing to go back to.
   function valid(kept) {
     const isName = (n) => typeof n === 'string' && n.trim().length > 0 && n.length <= 256;
-    const isFace = (d) => Number.isInteger(d) && d >= 1 && d <= 6;
+    const facts = window.MoxFacts;
+    const isFace = (d) => Number.isInteger(d) && d >= facts.lowestFace && d <= facts.highestFace;
     return !!kept && Array.isArray(kept.names) && kept.names.length === 2 && kept.names.every(isName) &&
-           Array.isArray(kept.dice) && kept.dice.length > 0 && kept.dice.length <= window.MoxSession.MOST_ROLLS &&
+           Array.isArray(kept.dice) && kept.dice.length > 0 && kept.dice.length <= facts.mostRolls &&
            kept.dice.every(isFace);
   }
 

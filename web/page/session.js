@@ -8,7 +8,7 @@
 'use strict';
 
 (function (root) {
-  const MOST_ROLLS = 4096;              // as the game takes them (die_source_web.cpp)
+  const facts = root.MoxFacts;         // facts.js, written by the build from the headers
   const LONGEST_NAME = 256;
   const TOKEN = /^[0-9a-f]{32,128}$/;
   // Missed rolls up to this many are played with their animation; more are placed at once.
@@ -16,7 +16,7 @@
 
   const other = (seat) => (seat === 1 ? 2 : 1);
   const isName = (name) => name === null || (typeof name === 'string' && name.length <= LONGEST_NAME);
-  const isFace = (die) => Number.isInteger(die) && die >= 1 && die <= 6;
+  const isFace = (die) => Number.isInteger(die) && die >= facts.lowestFace && die <= facts.highestFace;
   const isGame = (game) => Number.isInteger(game) && game >= 0;
   const isFlag = (b) => typeof b === 'boolean';
   const isTime = (t) => t === null || (Number.isInteger(t) && t >= 0);
@@ -100,7 +100,7 @@
 
   function state(s, m, nowMs) {
     const { game, dice, names, present, left } = m;
-    if (!isGame(game) || !Array.isArray(dice) || dice.length > MOST_ROLLS || !dice.every(isFace) ||
+    if (!isGame(game) || !Array.isArray(dice) || dice.length > facts.mostRolls || !dice.every(isFace) ||
         !isPair(names, isName) || !isPair(present, isFlag) || !isPair(left, isFlag)) return false;
     const friend = s.seat === null ? -1 : other(s.seat) - 1;
     s.friendBack = friend >= 0 && s.names[friend] !== null && !s.present[friend] && present[friend];
@@ -197,6 +197,6 @@
 
   root.MoxSession = {
     create, turn, seatOnTurn, other, friendName, friendAwayFor, hello, seated, state, rolled, newGame,
-    presence, catchUp, begin, wishRoll, settleWish, wishPending, showBoard, MOST_ROLLS,
+    presence, catchUp, begin, wishRoll, settleWish, wishPending, showBoard,
   };
 })(typeof window !== 'undefined' ? window : globalThis);

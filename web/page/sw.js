@@ -9,7 +9,7 @@ const FILES = {{FILES}};
 // browser's HTTP cache, or still arriving) is the one to keep, never fetched a second time.
 // The others (the page, the icons) are asked about past that cache, which may still hold the
 // last build's.
-const VERSIONED = /\.[0-9a-f]{10}\.\w+$/;
+const VERSIONED = /\.[0-9a-f]{{{HASH_DIGITS}}}\.\w+$/;
 
 self.addEventListener('install', (event) => {
   event.waitUntil(caches.open(CACHE)
@@ -28,10 +28,35 @@ self.addEventListener('activate', (event) => {
     .then(() => self.clients.claim()));
 });
 
+// A newer build still installing when a page is asked for: the page waits for it (a while at
+// most), so the first reload after the one that found the update shows it however soon it
+// comes. Resolves whether the newer build took over.
+const WAIT_FOR_UPDATE_MS = 10000;
+function newerBuild() {
+  const worker = self.registration.installing || self.registration.waiting;
+  if (!worker) return Promise.resolve(false);
+  return new Promise((resolve) => {
+    const check = () => {
+      if (worker.state === 'activated' || worker.state === 'redundant') resolve(worker.state === 'activated');
+    };
+    worker.addEventListener('statechange', check);
+    check();
+    setTimeout(() => resolve(false), WAIT_FOR_UPDATE_MS);
+  });
+}
+
+// The newest build's cache: the one opened last.
+async function newestCache() {
+  const keys = (await caches.keys()).filter((key) => key.startsWith('mox-'));
+  return caches.open(keys.length ? keys[keys.length - 1] : CACHE);
+}
+
 self.addEventListener('fetch', (event) => {
   if (event.request.method !== 'GET') return;
-  event.respondWith(caches.open(CACHE).then((cache) =>
-    cache.match(event.request, { ignoreSearch: true })
-      .then((hit) => hit || caches.match(event.request, { ignoreSearch: true }))
-      .then((hit) => hit || fetch(event.request))));
+  const navigation = event.request.mode === 'navigate';
+  event.respondWith((navigation ? newerBuild() : Promise.resolve(false))
+    .then((updated) => (updated ? newestCache() : caches.open(CACHE)))
+    .then((cache) => cache.match(event.request, { ignoreSearch: true }))
+    .then((hit) => hit || caches.match(event.request, { ignoreSearch: true }))
+    .then((hit) => hit || fetch(event.request)));
 });

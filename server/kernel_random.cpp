@@ -1,4 +1,6 @@
-#include "random_token.h"
+#include "kernel_random.h"
+
+#include "rules.h"
 
 #include <sys/random.h>
 
@@ -50,12 +52,14 @@ bool isToken(const std::string& text)
 
 int rollDie()
 {
-    // 252 is the largest multiple of 6 below 256: bytes from it on are drawn again, so that
-    // every face is equally likely.
+    // Bytes from the largest multiple of the faces' count up to 256 on (252 for six faces) are
+    // drawn again, so that every face is equally likely.
+    constexpr int faces = kHighestFace - kLowestFace + 1;
+    constexpr int fair = 256 / faces * faces;
     for (;;) {
         uint8_t byte;
         fillRandom(&byte, 1);
-        if (byte < 252)
-            return byte % 6 + 1;
+        if (byte < fair)
+            return byte % faces + kLowestFace;
     }
 }

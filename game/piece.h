@@ -4,10 +4,9 @@
 
 #include <cstdint>
 
-struct Player {
+struct Piece {
     int32_t x = 0;
     int32_t y = 0;
     int32_t letter = 0;      // glyph column in the player's sheet
-    int32_t sheetY = 0;      // glyph row; always 0
     int32_t trackIndex = 0;  // field on the track, 0 is the start
 };

@@ -10,5 +10,5 @@ std::string randomToken();
 // True when text is a token as randomToken makes them; room ids in addresses are checked so.
 bool isToken(const std::string& text);
 
-// A fair die: 1 to 6.
+// A fair die: kLowestFace to kHighestFace (rules.h).
 int rollDie();
