@@ -112,6 +112,8 @@ test('each tab keeps its own game, and a game in which nobody has rolled is not 
   const second = await context.newPage();
   for (const [page, names] of [[first, ['Anna', 'Bert']], [second, ['Cara', 'Dora']]]) {
     await page.goto(SITE);
+    // The second tab's dialog is offered the first game's names (data/player.dat) first.
+    if (page === second) await page.waitForFunction(() => document.getElementById('IDC_PLAYER1_NAME').value === 'Anna');
     await startGame(page, ...names);
     await roll(page);
   }
