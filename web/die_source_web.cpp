@@ -1,5 +1,5 @@
 // The browser's die: at one screen as on the desktop, or, once the page has opened a room
-// (web/page/online.js), the room's. A click on the die button is then only told to the page,
+// (web/page/room_game.js), the room's. A click on the die button is then only told to the page,
 // which sends the wish to the server if this device's seat is on turn; what the server
 // answers comes back through the exported functions below, in the order it was said, and is
 // played here pass by pass with the same animation, banners and lines as a roll at one screen.
@@ -29,7 +29,7 @@ bool inRoom = false;
 PlayerNames roomPlayers;
 std::deque<RoomCommand> commands;
 
-// The page's online.js listens as Module.onOnlineWish.
+// The page listens as Module.onOnlineWish (web/page/room_game.js).
 EM_JS(void, tellPage, (const char* wish), {
     if (Module['onOnlineWish']) Module['onOnlineWish'](UTF8ToString(wish));
 });

@@ -62,6 +62,15 @@ def board_layout(root):
     return layout
 
 
+def board_places_css(layout):
+    """The board's places as shares of the board (--die-left, --die-top, …), for what the page
+    lays over them."""
+    area = layout["dieButton"]
+    return ";".join("--die-%s:%.4f%%" % (name, 100 * value / whole) for name, value, whole in (
+        ("left", area["x"], layout["width"]), ("top", area["y"], layout["height"]),
+        ("width", area["width"], layout["width"]), ("height", area["height"], layout["height"])))
+
+
 def constant(root, header, name):
     """An integer constant as a C++ header states it (`kName = 64`, `kName = 1, kOther = 6`)."""
     with open(os.path.join(root, header), encoding="utf-8") as f:
@@ -208,6 +217,7 @@ def write_page(root, site):
             launcher["units"][0], launcher["units"][1], launcher["font"], launcher["rect"][2], launcher["rect"][3]),
         "BOARD_LAYOUT": json.dumps(board_layout(root), separators=(",", ":")),
     }
+    fields["PAGE_UNITS"] += ";" + board_places_css(board_layout(root))
     with open(os.path.join(PAGE, "index.html"), encoding="utf-8") as f:
         page = f.read()
     for name, value in fields.items():

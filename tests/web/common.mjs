@@ -37,6 +37,9 @@ export const DIE_BUTTON = { x: layout.dieButton.x, y: layout.dieButton.y,
 // The middle of the winner picture's "Neues Spiel".
 export const NEW_GAME = { x: layout.newGameButton.x + layout.newGameButton.width / 2,
                           y: layout.newGameButton.y + layout.newGameButton.height / 2 };
+// The middle of its "Beenden".
+export const QUIT = { x: layout.quitButton.x + layout.quitButton.width / 2,
+                      y: layout.quitButton.y + layout.quitButton.height / 2 };
 
 const LAUNCH = {
   executablePath: '/usr/bin/chromium',

@@ -33,5 +33,5 @@ MOX_GAME_FOLDER="$native/game" \
 MOX_SITE_FOLDER="$MOX_ROOT/build-web/site" \
 MOX_SERVER="$MOX_ROOT/build/server/mox-server" \
 MOX_ROOT="$MOX_ROOT" \
-  node --test "$here/site.test.mjs" "$here/events.test.mjs" "$here/fit.test.mjs" "$here/load.test.mjs" \
-    "$here/online.test.mjs" "$here/resume.test.mjs"
+  node --test "$here/site.test.mjs" "$here/events.test.mjs" "$here/fit.test.mjs" \
+    "$here/load.test.mjs" "$here/online.test.mjs" "$here/online_session.test.mjs" "$here/resume.test.mjs"

@@ -1,6 +1,6 @@
 // A connection that dies without a word (a phone changing networks, a router dropping its
 // state) stays "open" in the browser for minutes. The page asks the server every few seconds
-// and takes a silence as the end: online.js then connects afresh.
+// and takes a silence as the end: connection.js then connects afresh.
 'use strict';
 
 window.MoxHeartbeat = {

@@ -176,7 +176,7 @@
     let placed = false;
     if (room) placed = room.prepare(module);
     else if (dice && dice.length > 0) {
-      module.ccall('moxResume', null, ['string'], [dice.join('')]);
+      window.MoxRoomGame.resume(module, dice);
       placed = true;
     }
     window.MoxNarration.begin([first, second], placed);

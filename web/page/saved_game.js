@@ -1,7 +1,8 @@
 // The game at one screen outlives the page: its names and dice are kept in the browser's
 // storage after every roll, and the dialog offers "Spiel fortsetzen" until the game is won.
-// The game module places the pieces where the dice leave them (moxResume), so a reload, the
-// Back button, a closed tab, Escape or "Zurück zu den Namen" loses nothing.
+// The game module places the pieces where the dice leave them (room_game.js), so a reload,
+// the Back button, a closed tab, Escape or "Zurück zu den Namen" loses nothing. Each tab keeps
+// its own game (sessionStorage); a new tab is offered the game last kept in any tab.
 'use strict';
 
 (function () {
@@ -19,25 +20,43 @@
   resume.style.cssText = '--x:7;--y:109;--w:68;--h:14;--order:' + getComputedStyle(start).getPropertyValue('--order');
   start.before(resume);
 
-  function read() {
-    let kept;
-    try {
-      kept = JSON.parse(localStorage.getItem(KEY));
-    } catch (error) {
-      return null;
-    }
+  // A game in which nobody has rolled yet is nothing to go back to.
+  function valid(kept) {
     const isName = (n) => typeof n === 'string' && n.trim().length > 0 && n.length <= 256;
     const facts = window.MoxFacts;
     const isFace = (d) => Number.isInteger(d) && d >= facts.lowestFace && d <= facts.highestFace;
-    if (!kept || !Array.isArray(kept.names) || kept.names.length !== 2 || !kept.names.every(isName) ||
-        !Array.isArray(kept.dice) || kept.dice.length > facts.mostRolls || !kept.dice.every(isFace)) return null;
-    return kept;
+    return !!kept && Array.isArray(kept.names) && kept.names.length === 2 && kept.names.every(isName) &&
+           Array.isArray(kept.dice) && kept.dice.length > 0 && kept.dice.length <= facts.mostRolls &&
+           kept.dice.every(isFace);
   }
 
-  function write(kept) {
+  function readFrom(storage) {
     try {
+      const kept = JSON.parse(storage.getItem(KEY));
+      return valid(kept) ? kept : null;
+    } catch (error) {
+      return null;
+    }
+  }
+
+  // This tab's own game; in a tab that has none yet, the one last kept in any tab.
+  function read() {
+    let own = null;
+    try {
+      own = sessionStorage.getItem(KEY);
+    } catch (error) {
+      // no storage of the tab's own: the browser's
+    }
+    return own !== null ? readFrom(sessionStorage) : readFrom(localStorage);
+  }
+
+  // kept: the game, or null once it is won (the browser's copy goes only if it is this one).
+  function write(kept, names) {
+    try {
+      sessionStorage.setItem(KEY, JSON.stringify(kept));
+      const shared = readFrom(localStorage);
       if (kept) localStorage.setItem(KEY, JSON.stringify(kept));
-      else localStorage.removeItem(KEY);
+      else if (shared && shared.names.join('\n') === names.join('\n')) localStorage.removeItem(KEY);
     } catch (error) {
       // Without storage the game lasts as long as the page.
     }
@@ -52,7 +71,7 @@
   document.addEventListener('moxgamestate', (event) => {
     const game = event.detail;
     if (!window.mox.running || window.mox.room || !window.mox.names) return;
-    if (game.winner) write(null);
+    if (game.winner) write(null, window.mox.names);
     else if (!game.ended) write({ names: window.mox.names.slice(), dice: game.dice });
     offer();
   });
