@@ -283,15 +283,12 @@ test('a turn that comes while the tab is hidden is told by a system notice, with
   await close(anna, bert);
 });
 
-test('a room left by one player is described as such to a device that opens it', async (t) => {
+test('a room left by one player is described as such to a device that opens it', async () => {
   const anna = await device();
   const bert = await device();
   const address = await openRoom(anna, bert, ['Anna', 'Bert']);
   const summary = await anna.page.evaluate((id) => window.MoxConnection.peek(id, 4000), /#room=([0-9a-f]{32})/.exec(address)[1]);
-  if (!('left' in summary)) {
-    t.skip('this server does not yet say in its hello who left');
-    return close(anna, bert);
-  }
+  assert.deepEqual(summary.left, [false, false], 'the hello says who left');
   await leaveGame(anna);
   const cara = await device();
   await cara.page.goto(address);
@@ -351,7 +348,7 @@ test('on a phone the online panel\'s controls are a finger\'s size, its text 16 
   await close(anna, bert);
 });
 
-test('a seat link once used is spent: opened again it is told the seat went on, takes nothing and forgets nothing', async (t) => {
+test('a seat link once used is spent: opened again it is told the seat went on, takes nothing and forgets nothing', async () => {
   const anna = await device();
   const bert = await device();
   const address = await openRoom(anna, bert, ['Anna', 'Bert']);
@@ -361,10 +358,7 @@ test('a seat link once used is spent: opened again it is told the seat went on, 
   await phone.page.goto(seatLink);
   await phone.page.waitForFunction(() => window.mox.online() && window.mox.online().seat === 2 && window.mox.online().connected);
   const renewed = await phone.page.evaluate((id) => localStorage.getItem('mox-room-' + id), room);
-  if (seatLink.endsWith(renewed)) {
-    t.skip('this server does not renew a resumed seat\'s token yet');
-    return close(anna, bert, phone);
-  }
+  assert.ok(!seatLink.endsWith(renewed), 'the resume renewed the token');
   assert.match(await phone.page.locator('#seat-link-field').inputValue(), new RegExp(`&seat=${renewed}$`), 'the link shown is the fresh one');
   const later = await device();
   await later.page.goto(seatLink);

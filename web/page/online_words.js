@@ -9,7 +9,7 @@
   const TEXT = {
     needsName: 'Trag zuerst bei „Name - Spieler 1:“ deinen Namen ein.',
     needsServer: 'Online spielen geht nur, wenn die Seite vom Server des Spiels kommt. Diese Seite kommt ' +
-                 'ohne ihn; zu zweit an einem Bildschirm spielen geht wie immer.',
+                 'von einem anderen Webserver; zu zweit an einem Bildschirm spielen geht wie immer.',
     unreachable: 'Der Server des Spiels ist gerade nicht erreichbar. Versuch es gleich noch einmal.',
     connecting: 'Verbinde mit dem Server …',
     waiting: 'Warte auf deinen Freund … Schick ihm den Einladungslink.',
