@@ -642,17 +642,9 @@ void SharedLobby::change(Entry& e, Wish w, std::string sql, std::vector<PgConnec
             else if (this->alive(w))
                 refuse(w, Refusal::Store);
         } else if (a.ok || a.sqlState == "23505") {
-            // Another server changed the room first: read it again and decide once more.
-            e.stale = true;
-            w.retried = true;
-            e.wishes.push_front(std::move(w));
+            decideAgain(e, std::move(w));
         } else {
-            std::fprintf(stderr, "mox-server: store: %s", a.error.c_str());
-            if (metrics_)
-                ++metrics_->storeFailures;
-            e.stale = true;
-            if (this->alive(w))
-                refuse(w, Refusal::Store);
+            changeFailed(e, w, a.error);
         }
         pump(e);
     });
@@ -693,6 +685,24 @@ void SharedLobby::storeRolls()
                  });
 }
 
+void SharedLobby::decideAgain(Entry& e, Wish&& w)
+{
+    // Another server changed the room first: read it again and decide once more.
+    e.stale = true;
+    w.retried = true;
+    e.wishes.push_front(std::move(w));
+}
+
+void SharedLobby::changeFailed(Entry& e, Wish& w, const std::string& error)
+{
+    std::fprintf(stderr, "mox-server: store: %s", error.c_str());
+    if (metrics_)
+        ++metrics_->storeFailures;
+    e.stale = true;
+    if (alive(w))
+        refuse(w, Refusal::Store);
+}
+
 void SharedLobby::rollDone(Roll& r, PgAnswer& a, bool stored)
 {
     auto it = rooms_.find(r.room);
@@ -716,17 +726,9 @@ void SharedLobby::rollDone(Roll& r, PgAnswer& a, bool stored)
         e.stale = true;
         e.doubt = std::move(w);
     } else if (a.ok) {
-        // Another server changed the room first: read it again and decide once more.
-        e.stale = true;
-        w.retried = true;
-        e.wishes.push_front(std::move(w));
+        decideAgain(e, std::move(w));
     } else {
-        std::fprintf(stderr, "mox-server: store: %s", a.error.c_str());
-        if (metrics_)
-            ++metrics_->storeFailures;
-        e.stale = true;
-        if (alive(w))
-            refuse(w, Refusal::Store);
+        changeFailed(e, w, a.error);
     }
     pump(e);
 }

@@ -108,6 +108,10 @@ private:
     void tell(Entry& e, const std::string& text);
     Presence presenceOf(const Entry& e) const;
     void refuse(Wish& w, Refusal why);
+    // A change another server's came before: the room is read again and the wish decided anew.
+    void decideAgain(Entry& e, Wish&& w);
+    // A change the database refused: the wish is answered `store`, the room read again.
+    void changeFailed(Entry& e, Wish& w, const std::string& error);
     void answered(const Wish& w);
 
     boost::asio::io_context& io_;
