@@ -172,8 +172,11 @@ def controls_html(dialog, names, limit):
         kind, label, res, x, y, cx, cy, style = control
         where = box(x, y, cx, cy) + ";--order:%d" % place
         if kind == "Edit":
-            out.append('<input type="text" id="%s" style="%s" maxlength="%d" autocomplete="off" spellcheck="false">' % (
-                ids[res], where, limit))
+            # The first field focused by the browser as it draws the page, not by a script that
+            # would lay the page out at once to do it.
+            first = control is edits[0]
+            out.append('<input type="text" id="%s" style="%s" maxlength="%d" autocomplete="off" spellcheck="false"%s>' % (
+                ids[res], where, limit, " autofocus" if first else ""))
         elif kind == "Button":
             out.append('<button type="button" id="%s" style="%s"%s>%s</button>' % (
                 ids[res], where, " disabled" if style & disabled else "", html.escape(text(label))))

@@ -317,6 +317,7 @@
   prepareGame();
   readSavedPlayers(offerSavedNames);
   updateStart();
-  // Without scrolling to it: the field is in view, and a scroll would lay out the page at once.
-  name1.focus({ preventScroll: true });
+  // Its autofocus has usually been applied by now, with the page's first layout; where it has
+  // not, without scrolling to it: the field is in view, and a scroll would lay out the page at once.
+  if (document.activeElement !== name1) name1.focus({ preventScroll: true });
 })();
