@@ -3,7 +3,7 @@
 // plays them at a given rate of rolls and reports rolls per second per core, the latency from
 // a roll's request until both players have it, memory per idle room and the store's writes.
 //   server_load --server PATH [--rooms N] [--rate R] [--seconds S] [--sync-every-commit]
-//               [--store-folder DIR] [--pin] [--busy-disk] [--flood]
+//               [--store-folder DIR] [--store postgresql://...] [--pin] [--busy-disk] [--flood]
 //   server_load --store-only      (the store's own write rate, without the network)
 #include "board_files.h"
 #include "room.h"
@@ -52,6 +52,7 @@ struct Settings {
     bool syncEveryCommit = false;
     bool storeOnly = false;
     std::string folder = "/tmp";  // where the store's file goes
+    std::string store;            // a shared database's URI instead of a file there
     bool pin = false;             // the server on core 0, the client on core 1
     bool busyDisk = false;        // another process writes and flushes in the store's folder
     bool flood = false;           // one address creates rooms as fast as its limits let it
@@ -447,6 +448,7 @@ int main(int argc, char** argv)
         else if (arg == "--sync-every-commit") s.syncEveryCommit = true;
         else if (arg == "--store-only") s.storeOnly = true;
         else if (arg == "--store-folder") s.folder = value();
+        else if (arg == "--store") s.store = value();
         else if (arg == "--pin") s.pin = true;
         else if (arg == "--busy-disk") s.busyDisk = true;
         else if (arg == "--flood") s.flood = true;
@@ -481,7 +483,7 @@ int main(int argc, char** argv)
     char* folder = folderTemplate.data();
     if (!mkdtemp(folder))
         return 1;
-    std::string store = std::string(folder) + "/rooms.sqlite";
+    std::string store = s.store.empty() ? std::string(folder) + "/rooms.sqlite" : s.store;
     uint16_t port = 0;
     pid_t server = startServer(s, store, port);
     if (server < 0)

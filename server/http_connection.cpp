@@ -239,13 +239,13 @@ void HttpConnection::onRead(beast::error_code ec, size_t)
         return respondText(http::status::method_not_allowed, "GET or HEAD only\n", "text/plain; charset=utf-8",
                            "Allow: GET, HEAD\r\n");
     if (path == "/healthz") {
-        bool writable = context_.store.writable();
+        bool writable = context_.lobby.healthy();
         return respondText(writable ? http::status::ok : http::status::service_unavailable,
                            writable ? "ok\n" : "the store cannot write\n");
     }
     if (path == "/metrics")
         return respondText(http::status::ok,
-                           context_.metrics.render(context_.lobby.size(), context_.store.bytesOnDisk()),
+                           context_.metrics.render(context_.lobby.size(), context_.lobby.storeBytes()),
                            "text/plain; version=0.0.4; charset=utf-8");
     if (path == "/api/room") {
         if (!hostServed(context_, request, !slot_))

@@ -19,6 +19,18 @@ std::shared_ptr<const std::string> frame(std::string text)
 Lobby::Lobby(Store& store, const Board& board, Clock now, Die die)
     : store_(store), board_(board), now_(std::move(now)), die_(std::move(die))
 {
+    startedAt_ = now_();
+}
+
+Presence Lobby::presenceOf(const Entry& e) const
+{
+    Presence p;
+    for (int i = 0; i < 2; ++i) {
+        p.present[i] = e.peers[i] != nullptr;
+        p.seen[i] = e.seen[i];
+    }
+    p.now = now_();
+    return p;
 }
 
 void Lobby::load()
@@ -37,7 +49,12 @@ const Room* Lobby::find(const std::string& id) const
 
 void Lobby::open(Peer& peer)
 {
-    peer.send(frame(helloMessage(peer.room, find(peer.room), boardDigest)));
+    auto it = rooms_.find(peer.room);
+    Presence p;
+    p.now = now_();
+    if (it != rooms_.end())
+        p = presenceOf(it->second);
+    peer.send(frame(helloMessage(peer.room, it == rooms_.end() ? nullptr : &it->second.room, boardDigest, p)));
 }
 
 void Lobby::receive(Peer& peer, std::string_view text)
@@ -266,10 +283,10 @@ void Lobby::leave(Peer& peer, Entry& e)
     e.room.seats[s - 1].left = true;
     e.room.touched = now;
     e.peers[s - 1] = nullptr;
+    e.seen[s - 1] = now;
     peer.seat = 0;
     tellPresence(e);
-    bool present[2] = {e.peers[0] != nullptr, e.peers[1] != nullptr};
-    peer.send(frame(presenceMessage(e.room, present)));
+    peer.send(frame(presenceMessage(e.room, presenceOf(e))));
     // A seat nobody took is as gone as one that was left: an inviter who stops waiting ends
     // the room, so the friend's link no longer leads into a game nobody can roll in.
     auto gone = [](const Seat& seat) { return seat.left || !seat.taken; };
@@ -287,6 +304,7 @@ void Lobby::closed(Peer& peer)
     if (it == rooms_.end() || it->second.peers[s - 1] != &peer)
         return;
     it->second.peers[s - 1] = nullptr;
+    it->second.seen[s - 1] = now_();
     tellPresence(it->second);
 }
 
@@ -294,12 +312,17 @@ size_t Lobby::removeIdle(size_t most)
 {
     commitRolls();
     int64_t now = now_();
+    // The pages of a restarted server come back first: their rooms are in use.
+    if (now < startedAt_ + keep_.graceSeconds)
+        return 0;
     std::vector<std::string> idle;
     for (auto& [id, e] : rooms_) {
         if (idle.size() >= most)
             break;
-        bool unjoined = !e.room.seats[1].taken && e.peers[0] == nullptr;
-        if (e.room.touched < now - kIdleRoomSeconds || (unjoined && e.room.touched < now - kUnjoinedRoomSeconds))
+        if (e.peers[0] || e.peers[1])
+            continue;
+        int64_t keep = e.room.seats[1].taken ? keep_.gameSeconds : keep_.inviteSeconds;
+        if (e.room.touched < now - keep)
             idle.push_back(id);
     }
     // A room the store still holds would come back at the next start: keep it until the
@@ -325,9 +348,8 @@ void Lobby::seat(Peer& peer, Entry& e, int s)
     e.peers[s - 1] = &peer;
     peer.seat = s;
     peer.send(frame(seatMessage(s, e.room.seats[s - 1].token)));
-    bool present[2] = {e.peers[0] != nullptr, e.peers[1] != nullptr};
     // The friend learns the name and the presence at once from the whole state.
-    tell(e, stateMessage(e.room, present));
+    tell(e, stateMessage(e.room, presenceOf(e)));
 }
 
 void Lobby::tell(Entry& e, const std::string& text, Peer* besides)
@@ -340,8 +362,7 @@ void Lobby::tell(Entry& e, const std::string& text, Peer* besides)
 
 void Lobby::tellPresence(Entry& e)
 {
-    bool present[2] = {e.peers[0] != nullptr, e.peers[1] != nullptr};
-    tell(e, presenceMessage(e.room, present));
+    tell(e, presenceMessage(e.room, presenceOf(e)));
 }
 
 void Lobby::refuse(Peer& peer, Refusal why)

@@ -8,6 +8,8 @@
 #include "metrics.h"
 #include "peer.h"
 #include "room.h"
+#include "room_service.h"
+#include "server_message.h"
 #include "store.h"
 
 #include <chrono>
@@ -18,15 +20,10 @@
 #include <unordered_map>
 #include <vector>
 
-// A room nobody changed or resumed for this long is removed.
-inline constexpr int64_t kIdleRoomSeconds = 24 * 60 * 60;
-// A room nobody joined is removed this long after its last change once its inviter's page is
-// gone, so that rooms made and abandoned do not pile up for a day.
-inline constexpr int64_t kUnjoinedRoomSeconds = 60 * 60;
 // Rooms removed at most by one call of removeIdle(): one short transaction.
 inline constexpr size_t kExpiryBatch = 100;
 
-class Lobby {
+class Lobby : public RoomService {
 public:
     using Clock = std::function<int64_t()>;  // seconds since the epoch
     using Die = std::function<int()>;
@@ -42,19 +39,22 @@ public:
     // Rooms at most; beyond, create is refused with "busy" (0: no bound).
     void setMaxRooms(size_t rooms) { maxRooms_ = rooms; }
     void setMetrics(Metrics* metrics) { metrics_ = metrics; }
+    // How long rooms nobody is connected to are kept; the grace counts from the lobby's making.
+    void setKeep(const KeepRules& keep) { keep_ = keep; }
 
     // The rooms as stored; once, before the first page connects.
     void load();
 
     // A page's connection has opened: it is told the room's names (hello).
-    void open(Peer& peer);
+    void open(Peer& peer) override;
     // One text frame from a page.
-    void receive(Peer& peer, std::string_view text);
+    void receive(Peer& peer, std::string_view text) override;
     // A page's connection has ended: its seat is free for a resume, the friend is told.
-    void closed(Peer& peer);
-    // Removes up to `most` rooms idle for kIdleRoomSeconds (or unjoined for
-    // kUnjoinedRoomSeconds), from the store and then from memory; their pages are closed.
-    // Returns how many.
+    void closed(Peer& peer) override;
+    bool healthy() override { return store_.writable(); }
+    int64_t storeBytes() const override { return store_.bytesOnDisk(); }
+    // Removes up to `most` rooms nobody is connected to that outlived the keep rules, from the
+    // store and then from memory; none in the grace after the start. Returns how many.
     size_t removeIdle(size_t most = kExpiryBatch);
     // Commits the rolls waiting for their commit and tells them (or their failure).
     void commitRolls();
@@ -65,13 +65,16 @@ public:
     const Room* find(const std::string& id) const;
 
     std::string boardDigest;  // the board's digest (board_digest.h), told in every hello
-    size_t size() const { return rooms_.size(); }
+    size_t size() const override { return rooms_.size(); }
 
 private:
     struct Entry {
         Room room;
         Peer* peers[2] = {nullptr, nullptr};
+        int64_t seen[2] = {0, 0};  // when each seat's page was last connected (0: not since the start)
     };
+    // The seats' last-seen times as the pages are told them: 0 (null) while connected.
+    Presence presenceOf(const Entry& e) const;
 
     void handle(Peer& peer, std::string_view text);
     void create(Peer& peer, const ClientMessage& m);
@@ -114,6 +117,8 @@ private:
     size_t maxRooms_ = 0;
     CreationLimit creations_;
     Metrics* metrics_ = nullptr;
+    KeepRules keep_;
+    int64_t startedAt_ = 0;
     std::chrono::steady_clock::time_point asked_;  // of the wish being handled
     bool answerLater_ = false;                     // it waits for the commit
     size_t failedWishes_ = 0;                      // since the last line on stderr

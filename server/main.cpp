@@ -9,6 +9,7 @@
 #include "options.h"
 #include "ping_sweep.h"
 #include "server_context.h"
+#include "shared_lobby.h"
 #include "store.h"
 
 #include <boost/asio.hpp>
@@ -22,6 +23,7 @@
 #include <ctime>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace asio = boost::asio;
 
@@ -77,23 +79,23 @@ int main(int argc, char** argv)
     options.store = MOX_DEFAULT_STORE;
     std::string problem = parseOptions(argc, argv, options);
     if (problem == "help") {
-        std::fputs(kUsage, stdout);
+        std::fputs(usage().c_str(), stdout);
         return 0;
     }
     if (!problem.empty()) {
-        std::fprintf(stderr, "mox-server: %s\n%s", problem.c_str(), kUsage);
+        std::fprintf(stderr, "mox-server: %s\n%s", problem.c_str(), usage().c_str());
         return 2;
     }
     boost::system::error_code badAddress;
     asio::ip::address bound = asio::ip::make_address(options.bind, badAddress);
     if (badAddress) {
-        std::fprintf(stderr, "mox-server: --bind takes an IP address, not %s\n%s", options.bind.c_str(), kUsage);
+        std::fprintf(stderr, "mox-server: --bind takes an IP address, not %s\n%s", options.bind.c_str(), usage().c_str());
         return 2;
     }
     for (std::string& proxy : options.proxies) {
         std::string plain = plainAddress(proxy);
         if (plain.empty()) {
-            std::fprintf(stderr, "mox-server: --proxy takes an IP address, not %s\n%s", proxy.c_str(), kUsage);
+            std::fprintf(stderr, "mox-server: --proxy takes an IP address, not %s\n%s", proxy.c_str(), usage().c_str());
             return 2;
         }
         proxy = plain;
@@ -135,51 +137,91 @@ int main(int argc, char** argv)
         }
     }
 
+    bool shared = isSharedStore(options.store);
+    if (shared) {
+        // A password on the command line is visible to every user of the machine.
+        char* why = nullptr;
+        PQconninfoOption* parsed = PQconninfoParse(options.store.c_str(), &why);
+        bool password = false;
+        for (PQconninfoOption* o = parsed; o && o->keyword; ++o)
+            if (std::string(o->keyword) == "password" && o->val && *o->val)
+                password = true;
+        PQconninfoFree(parsed);
+        if (!parsed || password) {
+            std::fprintf(stderr, "mox-server: --store %s\n", !parsed ? (why ? why : "cannot be read")
+                                 : "must not carry a password: put it into PGPASSFILE or a service file");
+            PQfreemem(why);
+            return 2;
+        }
+    }
     std::unique_ptr<Store> store;
-    try {
-        store = std::make_unique<Store>(Store::Options{options.store, options.syncEveryCommit, options.storeLimit}, board);
-    } catch (const std::exception& e) {
-        // One line that names the file and the cause; the file is left as it was.
-        std::fprintf(stderr, "mox-server: store %s\n", e.what());
-        return kStoreRefused;
+    if (!shared) {
+        try {
+            store = std::make_unique<Store>(Store::Options{options.store, options.syncEveryCommit, options.storeLimit},
+                                            board);
+        } catch (const std::exception& e) {
+            // One line that names the file and the cause; the file is left as it was.
+            std::fprintf(stderr, "mox-server: store %s\n", e.what());
+            return kStoreRefused;
+        }
     }
     Metrics metrics;
-    Lobby lobby(*store, board, [] { return int64_t(std::time(nullptr)); }, rollDie);
-    lobby.boardDigest = digest;
-    lobby.load();
-    lobby.setMaxRooms(size_t(options.maxRooms));
-    lobby.setMetrics(&metrics);
+    auto clock = [] { return int64_t(std::time(nullptr)); };
+    std::unique_ptr<Lobby> lobby;
+    std::unique_ptr<SharedLobby> sharedLobby;
+    RoomService* rooms;
     AddressLimit limit(options.perAddress);
     PingSweep pings;
-    ServerContext context{lobby,           limit,           pings,
-                          metrics,         *store,          site.empty() ? nullptr : &siteFiles,
-                          options.origins, options.proxies, options.hosts,
-                          bound.is_unspecified() ? std::string() : plainAddress(bound)};
-
-    // Declared after everything the connections use, so it ends (and its connections with it) first.
+    std::optional<ServerContext> context;
+    // Declared after everything the connections use, so it ends (and its connections with it)
+    // first; the shared lobby's sockets and timers are its own and stop before it ends.
     asio::io_context io(1);
+    if (shared) {
+        sharedLobby = std::make_unique<SharedLobby>(io, options.store, board, clock, rollDie, options.keep);
+        sharedLobby->boardDigest = digest;
+        sharedLobby->setMetrics(&metrics);
+        sharedLobby->start();
+        rooms = sharedLobby.get();
+    } else {
+        lobby = std::make_unique<Lobby>(*store, board, clock, rollDie);
+        lobby->boardDigest = digest;
+        lobby->load();
+        lobby->setMaxRooms(size_t(options.maxRooms));
+        lobby->setMetrics(&metrics);
+        lobby->setKeep(options.keep);
+        rooms = lobby.get();
+    }
+    context.emplace(ServerContext{*rooms, limit, pings, metrics, site.empty() ? nullptr : &siteFiles,
+                                  options.origins, options.proxies, options.hosts,
+                                  bound.is_unspecified() ? std::string() : plainAddress(bound)});
+
     std::shared_ptr<Listener> listener;
     try {
         asio::ip::tcp::endpoint endpoint(bound, options.port);
-        listener = std::make_shared<Listener>(io, endpoint, context);
+        listener = std::make_shared<Listener>(io, endpoint, *context);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "mox-server: cannot listen on %s port %u: %s\n", options.bind.c_str(),
                      unsigned(options.port), e.what());
         return 1;
     }
     listener->run();
-    lobby.commitRollsLater([&io](std::function<void()> work) { asio::post(io, std::move(work)); });
+    if (lobby)
+        lobby->commitRollsLater([&io](std::function<void()> work) { asio::post(io, std::move(work)); });
     asio::steady_timer pingTimer(io);
     every(pingTimer, std::chrono::milliseconds(options.pingMilliseconds), [&] { pings.tick(); });
     asio::steady_timer silenceTimer(io);
     every(silenceTimer, std::chrono::seconds(1), [&] {
         pings.checkSilence();
-        lobby.tellStoreFailures(false);
+        if (lobby)
+            lobby->tellStoreFailures(false);
     });
 
     asio::steady_timer sweep(io);
+    // The shared lobby looks for idle rooms itself, across all servers.
     std::function<void()> removeIdleRooms = [&] {
-        size_t removed = lobby.removeIdle();
+        if (!lobby)
+            return;
+        size_t removed = lobby->removeIdle();
         if (removed)
             std::fprintf(stderr, "mox-server: removed %zu idle rooms\n", removed);
         sweep.expires_after(removed == kExpiryBatch ? kBatchPause : kIdleSweep);
@@ -194,7 +236,7 @@ int main(int argc, char** argv)
     signals.async_wait([&](boost::system::error_code ec, int) {
         if (ec)
             return;
-        context.stopping = true;
+        context->stopping = true;
         listener->stop();
         sweep.cancel();
         pingTimer.cancel();
@@ -203,11 +245,14 @@ int main(int argc, char** argv)
     });
 
     std::printf("mox-server: http://%s:%u/ serving %s, %zu rooms in %s\n", urlHost(bound).c_str(),
-                unsigned(listener->port()), site.empty() ? "no site" : site.c_str(), lobby.size(),
+                unsigned(listener->port()), site.empty() ? "no site" : site.c_str(), rooms->size(),
                 options.store.c_str());
     std::fflush(stdout);
     io.run();
-    lobby.tellStoreFailures(true);
+    if (lobby)
+        lobby->tellStoreFailures(true);
+    if (sharedLobby)
+        sharedLobby->stop();
     std::printf("mox-server: stopped\n");
     return 0;
 }

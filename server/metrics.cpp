@@ -46,6 +46,8 @@ std::string Metrics::render(size_t rooms, int64_t storeBytes) const
         out += std::string("mox_refusals_total{code=\"") + errorCode(why) + "\"} " + std::to_string(count) + "\n";
     family(out, "mox_store_failures_total", "counter", "Store commits that failed.");
     out += "mox_store_failures_total " + std::to_string(storeFailures) + "\n";
+    family(out, "mox_store_up", "gauge", "1 while the store answers, 0 while it cannot be reached.");
+    out += std::string("mox_store_up ") + (storeUp ? "1" : "0") + "\n";
     family(out, "mox_store_bytes", "gauge", "The store file and its write-ahead log.");
     out += "mox_store_bytes " + std::to_string(storeBytes) + "\n";
     family(out, "mox_answer_seconds", "histogram", "Time from a page's wish to its answer.");

@@ -16,6 +16,7 @@ public:
     uint64_t rolls = 0;           // rolls stored and told
     uint64_t roomsCreated = 0;
     uint64_t storeFailures = 0;   // commits that failed (a group of rolls is one)
+    bool storeUp = true;          // the store answers (a shared database can be away)
 
     void refused(Refusal why) { ++refusals_[why]; }
     // The time from a wish's arrival to its answer (a granted roll's, once it is stored).

@@ -7,23 +7,38 @@
 #include <cstdlib>
 #include <cstring>
 
-const char* const kUsage =
-    "Usage: mox-server [options]\n"
-    "  --bind ADDR          listen on ADDR (default 127.0.0.1)\n"
-    "  --port N             listen on port N (default 8000; 0: any free port)\n"
-    "  --site DIR           serve the site's files from DIR (read once at start)\n"
-    "  --game DIR           read the board from DIR/data/\n"
-    "  --store FILE         keep the rooms in the SQLite file FILE\n"
-    "  --sync-every-commit  flush every roll to the disk (survives power cuts; slower)\n"
-    "  --store-limit BYTES  refuse writes that would grow the store and its log beyond BYTES\n"
-    "                       (at least 262144)\n"
-    "  --max-rooms N        refuse new rooms while N are open (default 100000; 0: no bound)\n"
-    "  --origin URL         also accept pages from URL (repeatable)\n"
-    "  --host NAME          also serve pages that reach the server as NAME (repeatable)\n"
-    "  --proxy ADDR         a balancer at ADDR: count pages by its X-Forwarded-For (repeatable)\n"
-    "  --per-address N      connections one address may hold at once (default 64)\n"
-    "  --ping-seconds N     ping a page silent for N seconds, close it after 2N (default 30);\n"
-    "                       a page that pings on its own is closed after 10 s of silence\n";
+std::string usage()
+{
+    Options d;
+    auto n = [](int64_t v) { return std::to_string(v); };
+    return "Usage: mox-server [options]\n"
+           "  --bind ADDR          listen on ADDR (default " + d.bind + ")\n"
+           "  --port N             listen on port N (default " + n(d.port) + "; 0: any free port)\n"
+           "  --site DIR           serve the site's files from DIR (read once at start)\n"
+           "  --game DIR           read the board from DIR/data/\n"
+           "  --store FILE|URI     keep the rooms in the SQLite file FILE, or in the PostgreSQL\n"
+           "                       database postgresql://... that several servers share\n"
+           "  --sync-every-commit  flush every roll to the disk (survives power cuts; slower)\n"
+           "  --store-limit BYTES  refuse writes that would grow the store and its log beyond BYTES\n"
+           "                       (at least 262144)\n"
+           "  --max-rooms N        refuse new rooms while N are open (default " + n(d.maxRooms) + "; 0: no bound)\n"
+           "  --keep-days N        keep a game N days after its last change (default " +
+           n(d.keep.gameSeconds / 86400) + ")\n"
+           "  --invite-hours N     keep an invitation nobody joined N hours (default " +
+           n(d.keep.inviteSeconds / 3600) + ")\n"
+           "  --origin URL         also accept pages from URL (repeatable)\n"
+           "  --host NAME          also serve pages that reach the server as NAME (repeatable)\n"
+           "  --proxy ADDR         a balancer at ADDR: count pages by its X-Forwarded-For (repeatable)\n"
+           "  --per-address N      connections one address may hold at once (default " + n(d.perAddress) + ")\n"
+           "  --ping-seconds N     ping a page silent for N seconds, close it after 2N (default " +
+           n(d.pingMilliseconds / 1000) + ");\n"
+           "                       a page that pings on its own is closed after 10 s of silence\n";
+}
+
+bool isSharedStore(const std::string& store)
+{
+    return store.rfind("postgresql://", 0) == 0 || store.rfind("postgres://", 0) == 0;
+}
 
 namespace {
 
@@ -85,6 +100,14 @@ std::string parseOptions(int argc, char** argv, Options& o)
             if (!readNumber(value, 1, 3600, number))
                 return "--ping-seconds takes 1 to 3600";
             o.pingMilliseconds = number * 1000;
+        } else if (arg == "--keep-days") {
+            if (!readNumber(value, 1, 36500, number))
+                return "--keep-days takes 1 to 36500";
+            o.keep.gameSeconds = number * 86400;
+        } else if (arg == "--invite-hours") {
+            if (!readNumber(value, 1, 876000, number))
+                return "--invite-hours takes 1 to 876000";
+            o.keep.inviteSeconds = number * 3600;
         } else if (arg == "--per-address") {
             if (!readNumber(value, 1, 1000000, number))
                 return "--per-address takes 1 to 1000000";

@@ -1,5 +1,7 @@
-// The server's command line.
+// The server's command line, each default given here once (the usage text reads them).
 #pragma once
+
+#include "room_service.h"
 
 #include <cstdint>
 #include <string>
@@ -10,7 +12,7 @@ struct Options {
     uint16_t port = 8000;  // 0: any free port, printed when listening
     std::string site;      // the site's folder
     std::string game;      // the folder that holds data/ with the board files
-    std::string store;     // the rooms' SQLite file
+    std::string store;     // the rooms' SQLite file, or a postgresql:// URI of a shared database
     bool syncEveryCommit = false;
     int64_t storeLimit = 0;
     int64_t maxRooms = 100000;
@@ -21,10 +23,15 @@ struct Options {
     // An idle page is pinged after this, closed after twice; a page with a heartbeat of its
     // own is closed after ping_sweep.h's kHeartbeatSilence.
     int64_t pingMilliseconds = 30000;
+    KeepRules keep;
 };
+
+// Whether --store names a shared PostgreSQL database rather than a SQLite file.
+bool isSharedStore(const std::string& store);
 
 // Reads argv into options. Returns an empty string when the server is to start, "help" when
 // --help was asked, else what is wrong with the command line.
 std::string parseOptions(int argc, char** argv, Options& options);
 
-extern const char* const kUsage;
+// The usage text, with the defaults of Options.
+std::string usage();

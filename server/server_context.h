@@ -3,21 +3,19 @@
 #pragma once
 
 #include "address_limit.h"
-#include "lobby.h"
 #include "metrics.h"
 #include "ping_sweep.h"
+#include "room_service.h"
 #include "static_files.h"
-#include "store.h"
 
 #include <string>
 #include <vector>
 
 struct ServerContext {
-    Lobby& lobby;
+    RoomService& lobby;
     AddressLimit& limit;
     PingSweep& pings;
     Metrics& metrics;
-    Store& store;
     const SiteFiles* site;             // nullptr: no site, only the rooms
     std::vector<std::string> origins;  // allowed page origins besides the server's own host
     std::vector<std::string> proxies;  // balancer addresses (client_address.h's plain form) whose X-Forwarded-For is believed

@@ -43,6 +43,15 @@ std::string names(const Room& room)
     return "[" + nameOf(room.seats[0]) + "," + nameOf(room.seats[1]) + "]";
 }
 
+// "seen":[s1|null,s2|null],"now":S: a seat connected now or never seen is null.
+std::string seenAndNow(const Presence& p)
+{
+    auto one = [&](int i) {
+        return p.present[i] || p.seen[i] == 0 ? std::string("null") : std::to_string(p.seen[i]);
+    };
+    return R"(,"seen":[)" + one(0) + "," + one(1) + R"(],"now":)" + std::to_string(p.now);
+}
+
 }  // namespace
 
 const char* errorCode(Refusal refusal)
@@ -63,11 +72,17 @@ const char* errorCode(Refusal refusal)
     return "bad";
 }
 
-std::string helloMessage(const std::string& id, const Room* room, const std::string& board)
+std::string helloMessage(const std::string& id, const Room* room, const std::string& board, const Presence& seen)
 {
     bool full = room && room->seats[0].taken && room->seats[1].taken;
+    // Whose turn it is only while a game goes on: nobody's after a win, a leave, or before
+    // the friend came.
+    int turn = room && room->playing() && room->winner() == 0 ? room->seatToRoll() : 0;
     return R"({"t":"hello","room":)" + quoted(id) + R"(,"names":)" + (room ? names(*room) : "[null,null]") +
-           R"(,"full":)" + (full ? "true" : "false") + (board.empty() ? "" : R"(,"board":)" + quoted(board)) + "}";
+           R"(,"full":)" + (full ? "true" : "false") + (board.empty() ? "" : R"(,"board":)" + quoted(board)) +
+           R"(,"left":)" + (room ? pair(room->seats[0].left, room->seats[1].left) : pair(false, false)) +
+           R"(,"turn":)" + std::to_string(turn) + R"(,"last":)" + std::to_string(room ? room->touched : 0) +
+           seenAndNow(seen) + "}";
 }
 
 std::string seatMessage(int seat, const std::string& token)
@@ -75,14 +90,14 @@ std::string seatMessage(int seat, const std::string& token)
     return R"({"t":"seat","seat":)" + std::to_string(seat) + R"(,"token":)" + quoted(token) + "}";
 }
 
-std::string stateMessage(const Room& room, const bool present[2])
+std::string stateMessage(const Room& room, const Presence& p)
 {
     std::string dice;
     for (int32_t d : room.dice())
         dice += (dice.empty() ? "" : ",") + std::to_string(d);
     return R"({"t":"state","game":)" + std::to_string(room.game) + R"(,"dice":[)" + dice +
-           R"(],"names":)" + names(room) + R"(,"present":)" + pair(present[0], present[1]) +
-           R"(,"left":)" + pair(room.seats[0].left, room.seats[1].left) + "}";
+           R"(],"names":)" + names(room) + R"(,"present":)" + pair(p.present[0], p.present[1]) +
+           R"(,"left":)" + pair(room.seats[0].left, room.seats[1].left) + seenAndNow(p) + "}";
 }
 
 std::string rolledMessage(int32_t game, int32_t n, int32_t die)
@@ -96,10 +111,10 @@ std::string newGameMessage(int32_t game)
     return R"({"t":"new","game":)" + std::to_string(game) + "}";
 }
 
-std::string presenceMessage(const Room& room, const bool present[2])
+std::string presenceMessage(const Room& room, const Presence& p)
 {
-    return R"({"t":"presence","present":)" + pair(present[0], present[1]) + R"(,"left":)" +
-           pair(room.seats[0].left, room.seats[1].left) + "}";
+    return R"({"t":"presence","present":)" + pair(p.present[0], p.present[1]) + R"(,"left":)" +
+           pair(room.seats[0].left, room.seats[1].left) + seenAndNow(p) + "}";
 }
 
 std::string pongMessage()

@@ -34,7 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     room.id = "0123456789abcdef0123456789abcdef";
     room.seats[0].taken = true;
     room.seats[0].name = name;
-    bool present[2] = {true, false};
+    Presence present;
+    present.present[0] = true;
     std::string state = stateMessage(room, present);
     // The name is one string: no raw control character, and the message ends as it should.
     for (char c : state)

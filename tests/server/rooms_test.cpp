@@ -12,17 +12,17 @@ const std::string kRefusedBad = R"({"t":"error","code":"bad"})";
 TEST_F(LobbyTest, SeatsAreTakenOnceAndAThirdDeviceOnlyHearsThatTheRoomIsFull)
 {
     FakePeer& a = connect();
-    EXPECT_EQ(a.last(), R"({"t":"hello","room":")" + std::string(kRoom) + R"(","names":[null,null],"full":false})");
+    EXPECT_EQ(a.last(), R"({"t":"hello","room":")" + std::string(kRoom) + R"(","names":[null,null],"full":false,"left":[false,false],"turn":0,"last":0,"seen":[null,null],"now":1700000000})");
     say(a, R"({"t":"create","name":"Anna"})");
     auto got = a.take();
     ASSERT_EQ(got.size(), 3u);
     EXPECT_EQ(got[1], R"({"t":"seat","seat":1,"token":")" + room().seats[0].token + R"("})");
-    EXPECT_EQ(got[2], R"({"t":"state","game":1,"dice":[],"names":["Anna",null],"present":[true,false],"left":[false,false]})");
+    EXPECT_EQ(got[2], R"({"t":"state","game":1,"dice":[],"names":["Anna",null],"present":[true,false],"left":[false,false],"seen":[null,null],"now":1700000000})");
 
     FakePeer& b = connect();
-    EXPECT_EQ(b.last(), R"({"t":"hello","room":")" + std::string(kRoom) + R"(","names":["Anna",null],"full":false})");
+    EXPECT_EQ(b.last(), R"({"t":"hello","room":")" + std::string(kRoom) + R"(","names":["Anna",null],"full":false,"left":[false,false],"turn":0,"last":1700000000,"seen":[null,null],"now":1700000000})");
     say(b, R"({"t":"join","name":"Ben"})");
-    const std::string both = R"({"t":"state","game":1,"dice":[],"names":["Anna","Ben"],"present":[true,true],"left":[false,false]})";
+    const std::string both = R"({"t":"state","game":1,"dice":[],"names":["Anna","Ben"],"present":[true,true],"left":[false,false],"seen":[null,null],"now":1700000000})";
     EXPECT_EQ(b.last(), both);
     b.take();
     EXPECT_EQ(a.take(), std::vector<std::string>{both});
@@ -140,7 +140,7 @@ TEST_F(LobbyTest, AResumeTakesBackTheSeatOfItsTokenOnly)
     std::string tokenA = a->token(), tokenB = b->token();
     b->take();
     lobby->closed(*a);
-    EXPECT_EQ(b->take(), std::vector<std::string>{R"({"t":"presence","present":[false,true],"left":[false,false]})"});
+    EXPECT_EQ(b->take(), std::vector<std::string>{R"({"t":"presence","present":[false,true],"left":[false,false],"seen":[1700000000,null],"now":1700000000})"});
 
     FakePeer& stranger = connect();
     say(stranger, R"({"t":"resume","token":"ffffffffffffffffffffffffffffffff"})");
@@ -238,7 +238,7 @@ TEST_F(LobbyTest, LeavingEndsTheSeatForGoodAndTheLastToLeaveRemovesTheRoom)
     std::string tokenA = a->token();
     b->take();
     say(*a, R"({"t":"leave"})");
-    const std::string left = R"({"t":"presence","present":[false,true],"left":[true,false]})";
+    const std::string left = R"({"t":"presence","present":[false,true],"left":[true,false],"seen":[1700000000,null],"now":1700000000})";
     EXPECT_EQ(b->take(), std::vector<std::string>{left});
     EXPECT_EQ(a->last(), left);
     EXPECT_EQ(a->seat, 0);

@@ -34,7 +34,7 @@ TEST_F(LobbyTest, ARestartResumesEveryRoomAsItStood)
     FakePeer& a2 = connect();
     EXPECT_NE(a2.last().find(R"("names":["Anna","Ben"],"full":true)"), std::string::npos);
     say(a2, R"({"t":"resume","token":")" + tokenA + R"("})");
-    EXPECT_EQ(a2.last(), R"({"t":"state","game":1,"dice":[3,5,4,6],"names":["Anna","Ben"],"present":[true,false],"left":[false,false]})");
+    EXPECT_EQ(a2.last(), R"({"t":"state","game":1,"dice":[3,5,4,6],"names":["Anna","Ben"],"present":[true,false],"left":[false,false],"seen":[null,null],"now":1700000000})");
     FakePeer& b2 = connect();
     say(b2, R"({"t":"resume","token":")" + tokenB + R"("})");
     dice = {2};
@@ -58,22 +58,22 @@ TEST_F(LobbyTest, ARestartKeepsTheCurrentGameOnly)
     EXPECT_EQ(room().winner(), 0);
 }
 
-TEST_F(LobbyTest, RoomsIdleForADayAreRemovedFromMemoryAndStore)
+TEST_F(LobbyTest, GamesNobodyIsConnectedToAreRemovedAfterTheirKeepFromMemoryAndStore)
 {
+    const KeepRules keep;
     auto [a, b] = twoSeats();
     FakePeer& busy = connect("fedcba9876543210fedcba9876543210");
     say(busy, R"({"t":"create","name":"Cleo"})");
     std::string busyToken = busy.token();
 
-    now += kIdleRoomSeconds - 10;
+    now += keep.gameSeconds + 10;
+    EXPECT_EQ(lobby->removeIdle(), 0u) << "connected pages keep their rooms";
+    lobby->closed(*a);
+    lobby->closed(*b);
     FakePeer& back = connect("fedcba9876543210fedcba9876543210");
     say(back, R"({"t":"resume","token":")" + busyToken + R"("})");  // a resume counts as use
-    EXPECT_EQ(lobby->removeIdle(), 0u);
-    now += 20;
     EXPECT_EQ(lobby->removeIdle(), 1u);
     EXPECT_EQ(lobby->find(kRoom), nullptr);
-    EXPECT_EQ(a->closedWith, kClosedRoomRemoved);
-    EXPECT_EQ(b->closedWith, kClosedRoomRemoved);
     EXPECT_EQ(back.closedWith, 0);
 
     restart();
@@ -244,7 +244,7 @@ TEST_F(LobbyTest, OneAddressCreatesRoomsAtItsRateAndTheServerAtMostItsBound)
     EXPECT_EQ(create("10.0.0.4"), R"({"t":"error","code":"busy"})");
 }
 
-TEST_F(LobbyTest, RoomsNobodyJoinedGoAfterAnHourInSmallBatches)
+TEST_F(LobbyTest, InvitationsNobodyJoinedGoAfterTheirKeepInSmallBatches)
 {
     twoSeats();
     FakePeer& waiting = connect("fedcba9876543210fedcba9876543210");
@@ -257,7 +257,7 @@ TEST_F(LobbyTest, RoomsNobodyJoinedGoAfterAnHourInSmallBatches)
         say(p, R"({"t":"create","name":"X"})");
         lobby->closed(p);
     }
-    now += kUnjoinedRoomSeconds - 1;
+    now += KeepRules().inviteSeconds - 1;
     EXPECT_EQ(lobby->removeIdle(), 0u);
     now += 2;
     EXPECT_EQ(lobby->removeIdle(), kExpiryBatch);

@@ -170,7 +170,10 @@ class RunningServer(unittest.TestCase):
                     presence = m
         except socket.timeout:
             pass
-        self.assertEqual(presence, {"t": "presence", "present": [True, False], "left": [False, False]})
+        self.assertEqual({k: presence[k] for k in ("t", "present", "left")},
+                         {"t": "presence", "present": [True, False], "left": [False, False]})
+        self.assertEqual(presence["seen"][0], None, "connected now")
+        self.assertLessEqual(presence["seen"][1], presence["now"])
         with self.assertRaises((Closed, OSError)):
             while True:
                 b.recv(deadline)
