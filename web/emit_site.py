@@ -102,14 +102,20 @@ FACT_HEADERS = sorted({header for _, header, _ in FACT_CONSTANTS} | {"common/win
 
 
 def facts_script(root):
-    """facts.js: window.MoxFacts, loaded before the page's other scripts, with FACT_CONSTANTS
-    and Windows-1252's characters of the bytes 0x80 to 0x9F (common/win1252.cpp's table)."""
+    """facts.js: window.MoxFacts, loaded before the page's other scripts, with FACT_CONSTANTS,
+    Windows-1252's characters of the bytes 0x80 to 0x9F (common/win1252.cpp's table) and where
+    the module keeps data/player.dat (common/file_names.h, web/storage_web.js)."""
     facts = {key: constant(root, header, name) for key, header, name in FACT_CONSTANTS}
     with open(os.path.join(root, "common", "win1252.cpp"), encoding="utf-8") as f:
         table = re.search(r"kHighControls\[32\] = \{([^}]*)\}", f.read()).group(1)
     points = [int(v, 16) for v in re.findall(r"0x([0-9A-Fa-f]+)", table)]
     assert len(points) == 32, "common/win1252.cpp: the table of 0x80 to 0x9F has 32 entries"
     facts["win1252High"] = "".join(chr(p) for p in points)
+    # Where the module keeps data/player.dat, so that the page reads the last names without it.
+    with open(os.path.join(root, "common", "file_names.h"), encoding="utf-8") as f:
+        facts["playersFile"] = re.search(r'kPlayersPath\[\] = "([^"]+)"', f.read()).group(1)
+    with open(os.path.join(root, "web", "storage_web.js"), encoding="utf-8") as f:
+        facts["gameFolder"] = re.search(r"var MOX_FOLDER = '([^']+)'", f.read()).group(1)
     return ("// The facts the page shares with the game and the server, written by the build from "
             "their C++ headers.\n'use strict';\nwindow.MoxFacts = Object.freeze(%s);\n"
             % json.dumps(facts)).encode("utf-8")
@@ -175,8 +181,11 @@ def controls_html(dialog, names, limit):
         kind, label, res, x, y, cx, cy, style = control
         where = box(x, y, cx, cy) + ";--order:%d" % place
         if kind == "Edit":
-            out.append('<input type="text" id="%s" style="%s" maxlength="%d" autocomplete="off" spellcheck="false">' % (
-                ids[res], where, limit))
+            # The first field focused by the browser as it draws the page, not by a script that
+            # would lay the page out at once to do it.
+            first = control is edits[0]
+            out.append('<input type="text" id="%s" style="%s" maxlength="%d" autocomplete="off" spellcheck="false"%s>' % (
+                ids[res], where, limit, " autofocus" if first else ""))
         elif kind == "Button":
             out.append('<button type="button" id="%s" style="%s"%s>%s</button>' % (
                 ids[res], where, " disabled" if style & disabled else "", html.escape(text(label))))

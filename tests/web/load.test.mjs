@@ -1,9 +1,9 @@
 // How the browser game loads as players meet it: the bytes a first visit moves from a plain
 // server and from the online server (which sends the build's compressed forms), the progress
-// bar, every failure on the way told in the page's box (and a retry that works), files that
-// failed before the click, a download that stalls, names held while loading, storage that is
-// missing or damaged, a rebuilt site reaching a returning visitor, and
-// the icons a phone installs it with. Run by run.sh, which serves the site.
+// bar, the game module made only once a player shows up, every failure on the way told in the
+// page's box (and a retry that works), files that failed before the click, a download that
+// stalls, names held while loading, storage that is missing or damaged, a rebuilt site
+// reaching a returning visitor, and the icons a phone installs it with. Run by run.sh, which serves the site.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync, spawn } from 'node:child_process';
@@ -289,6 +289,26 @@ test('a download stopped mid-file and a server that answers again: Noch einmal v
     await context.close();
     relay.stop();
   }
+});
+
+test('the game module is made when a player shows up, not at load, and the last names are offered without it', async () => {
+  const { context, page } = await openPage({ serviceWorkers: 'block' });
+  await page.goto(SITE);
+  await clickStart(page);
+  await boardShown(page);
+  await endGame(page);
+  await page.reload();
+  await page.waitForFunction(() => document.getElementById('IDC_PLAYER2_NAME').value !== '');
+  assert.deepEqual([await page.getByLabel('Name - Spieler 1:').inputValue(),
+                    await page.getByLabel('Name - Spieler 2:').inputValue()], ['Anna', 'Bert']);
+  // The files have arrived by now; the game's script waits for the player (or a few idle seconds).
+  await page.waitForTimeout(1500);
+  assert.equal(await page.evaluate(() => typeof window.createMox), 'undefined', 'the game script ran at load');
+  await page.mouse.move(20, 20);
+  await page.waitForFunction(() => typeof window.createMox === 'function');
+  await page.getByRole('button', { name: 'Spiel starten' }).click();
+  await boardShown(page);
+  await context.close();
 });
 
 test('names changed while the game loads: the fields are held, and the game starts with the names of the click', async () => {

@@ -141,6 +141,9 @@
   function script() {
     return once('js', async () => {
       const blob = await download(GAME.js);
+      // Its run (tens of milliseconds of the page's thread, four times that on a slow phone)
+      // waits until the game is wanted, like the module's making.
+      await wanted;
       // Run from a URL of its own, not as inline text, so that the browser compiles it off the
       // page's thread as it does for a script file.
       const url = URL.createObjectURL(new Blob([blob], { type: 'text/javascript' }));
@@ -189,6 +192,24 @@
   if (document.readyState === 'complete') whenShown();
   else window.addEventListener('load', whenShown);
 
+  // The game's script run and its module made (the emulation's start, the pictures unpacked,
+  // the storage read) at the player's first sign: a pointer moved or pressed, a key, a name
+  // typed; at the click at the latest; or when the page is idle IDLE_MS after its downloads
+  // began. Made at load, it was the page's longest work before anyone had done anything.
+  let wantNow;
+  const wanted = new Promise((resolve) => { wantNow = resolve; });
+  const SIGNS = ['pointermove', 'pointerdown', 'touchstart', 'keydown', 'input'];
+  const IDLE_MS = 5000;
+  function want() {
+    for (const type of SIGNS) window.removeEventListener(type, want, true);
+    wantNow();
+  }
+  for (const type of SIGNS) window.addEventListener(type, want, { capture: true, passive: true });
+  started.then(() => setTimeout(() => {
+    if ('requestIdleCallback' in window) requestIdleCallback(want, { timeout: IDLE_MS });
+    else want();
+  }, IDLE_MS));
+
   const notices = [];
   const told = new Set();
   function notice(kind, detail) {
@@ -229,9 +250,12 @@
       get();
       return { then: (ok, bad) => get().then(ok, bad) };
     },
+    // The game wanted now (a caller that needs the module itself, say).
+    want,
     // The click: downloads start now if they have not, and the bar shows until end().
     begin() {
       startNow();
+      want();
       shown = true;
       bar.hidden = false;
       update();

@@ -62,7 +62,10 @@
     });
     next = { canvas, module };
   }
-  status.nextGame = () => next.module;
+  status.nextGame = () => {
+    moxLoader.want();
+    return next.module;
+  };
 
   // A name that shows nothing but '?' or nothing at all is no name (name_hint.js).
   function namesEntered() {
@@ -265,14 +268,42 @@
   }
 
   // The names of the last game, from data/player.dat in the browser's storage, for a dialog
-  // nobody has typed into yet.
-  function offerSavedNames(module) {
-    let saved;
+  // nobody has typed into yet: read from the game folder's database itself (IDBFS's, named for
+  // its folder, an entry a path), so that the game module need not be made for them.
+  function readSavedPlayers(done) {
+    const path = window.MoxFacts.gameFolder + '/' + window.MoxFacts.playersFile;
+    let request;
     try {
-      saved = module.FS.readFile(module.gameFolder + '/' + module.fileNames['Players']);
+      request = indexedDB.open(path.slice(0, path.lastIndexOf('/')));
     } catch (error) {
-      return;  // no game started here yet
+      return;  // no storage: the module tells that at the click
     }
+    // No database yet: nothing saved, and none is made here.
+    request.onupgradeneeded = () => request.transaction.abort();
+    request.onerror = (event) => event.preventDefault();
+    request.onsuccess = () => {
+      const db = request.result;
+      db.onversionchange = () => db.close();
+      if (!db.objectStoreNames.contains('FILE_DATA')) {
+        db.close();
+        return;
+      }
+      const get = db.transaction('FILE_DATA', 'readonly').objectStore('FILE_DATA').get(path);
+      get.onerror = (event) => {
+        event.preventDefault();
+        db.close();
+      };
+      get.onsuccess = () => {
+        db.close();
+        // Only an entry the game itself would read (storage_check_web.js sets others aside).
+        const entry = get.result;
+        if (entry && entry.timestamp instanceof Date && !isNaN(entry.timestamp.getTime()) &&
+            ArrayBuffer.isView(entry.contents)) done(entry.contents);
+      };
+    };
+  }
+
+  function offerSavedNames(saved) {
     // Read as the game reads it: a line ends at a line feed, with the CR before it, if any
     // (the launcher writes CR LF); the second line ends at the next or at the file's end.
     const lines = new TextDecoder('windows-1252').decode(saved).split('\n');
@@ -284,8 +315,9 @@
   }
 
   prepareGame();
-  next.module.then(offerSavedNames, () => {});
+  readSavedPlayers(offerSavedNames);
   updateStart();
-  // Without scrolling to it: the field is in view, and a scroll would lay out the page at once.
-  name1.focus({ preventScroll: true });
+  // Its autofocus has usually been applied by now, with the page's first layout; where it has
+  // not, without scrolling to it: the field is in view, and a scroll would lay out the page at once.
+  if (document.activeElement !== name1) name1.focus({ preventScroll: true });
 })();

@@ -17,7 +17,8 @@
   resume.id = 'resume-game';
   resume.textContent = 'Spiel fortsetzen';
   resume.hidden = true;
-  resume.style.cssText = '--x:7;--y:109;--w:68;--h:14;--order:' + getComputedStyle(start).getPropertyValue('--order');
+  // Its order from the button's own style, which needs no style computed at start.
+  resume.style.cssText = '--x:7;--y:109;--w:68;--h:14;--order:' + start.style.getPropertyValue('--order');
   start.before(resume);
 
   // A game in which nobody has rolled yet is nothing to go back to.
