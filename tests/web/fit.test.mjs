@@ -179,17 +179,21 @@ test('the dialog has its form from the first paint: no layout shift until the fi
     const { context, page } = minimumFont
       ? await openProfile({ webkit: { webprefs: { minimum_font_size: minimumFont } } }, options)
       : await openPage(options);
-    await watchShifts(page);
-    await page.goto(SITE);
-    // Everything the page does before a click: the game's files fetched and its module made.
-    await page.evaluate(() => window.mox.nextGame().then(() => null));
-    await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
-    await page.waitForTimeout(300);
-    const shift = await page.evaluate(() => window.moxShift);
-    const what = `${width} x ${height}${touch ? ' touch' : ''}${minimumFont ? `, minimum font ${minimumFont} px` : ''}`;
-    shifts.push(`${what}: ${shift.toFixed(4)}`);
-    assert.ok(shift <= 0.01, `${what}: the page shifted by ${shift.toFixed(3)} before the first click`);
-    await context.close();
+    try {
+      await watchShifts(page);
+      await page.goto(SITE);
+      // Everything the page does before a click: the game's files fetched and its module made.
+      await page.evaluate(() => window.mox.nextGame().then(() => null));
+      await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
+      await page.waitForTimeout(300);
+      const shift = await page.evaluate(() => window.moxShift);
+      const what = `${width} x ${height}${touch ? ' touch' : ''}${minimumFont ? `, minimum font ${minimumFont} px` : ''}`;
+      shifts.push(`${what}: ${shift.toFixed(4)}`);
+      assert.ok(shift <= 0.01, `${what}: the page shifted by ${shift.toFixed(3)} before the first click`);
+    } finally {
+      // A profile of its own is a browser of its own, which would keep the test file alive.
+      await context.close();
+    }
   }
   console.log(`layout shift until the first click:\n  ${shifts.join('\n  ')}`);
 });
