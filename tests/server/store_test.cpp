@@ -198,7 +198,8 @@ TEST_F(LobbyTest, TheBoundHoldsForTheStoreAndItsLogTogether)
     const int64_t limit = 262144;
     restart(Store::Options{"", false, limit});
     Room r;
-    r.seats[0] = {true, false, std::string(64, 'x'), ""};
+    r.seats[0].taken = true;
+    r.seats[0].name = std::string(64, 'x');
     int created = 0;
     int64_t largest = 0;
     for (int i = 0; i < 20000; ++i) {
