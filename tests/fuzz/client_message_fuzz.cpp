@@ -37,9 +37,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Presence present;
     present.present[0] = true;
     std::string state = stateMessage(room, present);
-    // The name is one string: no raw control character, and the message ends as it should.
+    // The name is one string: no raw control character, and the message ends where its last
+    // field, the server's clock, ends.
     for (char c : state)
         require(static_cast<unsigned char>(c) >= 0x20);
-    require(state.size() > 2 && state.compare(state.size() - 2, 2, "]}") == 0);
+    const std::string last = ",\"now\":" + std::to_string(present.now) + "}";
+    require(state.size() > last.size() && state.compare(state.size() - last.size(), last.size(), last) == 0);
     return 0;
 }
