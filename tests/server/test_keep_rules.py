@@ -46,7 +46,10 @@ class KeepRules:
             with open(binary, "w") as f:
                 # The library itself, not the faketime command, which would stand between the
                 # test and the server and leave it running when stopped.
-                f.write(f"#!/bin/sh\nLD_PRELOAD={FAKETIME_LIBRARY} FAKETIME='{clock} x60' exec {BINARY} \"$@\"\n")
+                # A sanitized server takes the preloaded library after its own runtime.
+                f.write(f"#!/bin/sh\nLD_PRELOAD={FAKETIME_LIBRARY} FAKETIME='{clock} x60' "
+                        f"ASAN_OPTIONS=\"${{ASAN_OPTIONS:+$ASAN_OPTIONS:}}verify_asan_link_order=0\" "
+                        f"exec {BINARY} \"$@\"\n")
             os.chmod(binary, stat.S_IRWXU)
         s = Server(binary, self.store()).start()
         self.addCleanup(s.stop)
