@@ -15,7 +15,7 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from throwaway_postgres import ThrowawayPostgres, postgres_bin  # noqa: E402
+from throwaway_postgres import WithPostgres  # noqa: E402
 from wsclient import Server, WsClient, http_get, new_room, wait_for  # noqa: E402
 
 BINARY = SOURCE = None
@@ -103,16 +103,7 @@ class SqliteKeep(KeepRules, unittest.TestCase):
         return os.path.join(self.dir, "rooms.sqlite")
 
 
-@unittest.skipUnless(postgres_bin(), "PostgreSQL's programs are missing (Debian's postgresql)")
-class SharedKeep(KeepRules, unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.pg = ThrowawayPostgres().start()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.pg.stop()
-
+class SharedKeep(WithPostgres, KeepRules, unittest.TestCase):
     def store(self):
         return self.pg.uri()
 

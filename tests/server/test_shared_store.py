@@ -13,7 +13,7 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from throwaway_postgres import ThrowawayPostgres, postgres_bin  # noqa: E402
+from throwaway_postgres import WithPostgres  # noqa: E402
 from wsclient import Closed, Server, WsClient, http_get, new_room, wait_for  # noqa: E402
 
 BINARY = SOURCE = None
@@ -74,16 +74,7 @@ def seat_pair(port_a, port_b, room):
     return a, b, token_a, token_b
 
 
-@unittest.skipUnless(postgres_bin(), "PostgreSQL's programs are missing (Debian's postgresql)")
-class SharedStore(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.pg = ThrowawayPostgres().start()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.pg.stop()
-
+class SharedStore(WithPostgres, unittest.TestCase):
     def server(self, *args):
         s = Server(BINARY, self.pg.uri(), *args).start()
         self.addCleanup(s.stop)

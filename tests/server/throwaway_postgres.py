@@ -7,6 +7,7 @@ import pwd
 import shutil
 import subprocess
 import tempfile
+import unittest
 
 
 def postgres_bin():
@@ -68,3 +69,16 @@ class ThrowawayPostgres:
             pass
         shutil.rmtree(self.dir, True)
         self.dir = None
+
+
+@unittest.skipUnless(postgres_bin(), "PostgreSQL's programs are missing (Debian's postgresql)")
+class WithPostgres:
+    """A test class's own throwaway database (self.pg), started once for all its tests."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.pg = ThrowawayPostgres().start()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.pg.stop()
