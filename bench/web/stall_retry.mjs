@@ -4,41 +4,13 @@
 // "Noch einmal versuchen", when the relay lets every new request through, to the board's first
 // frame is timed. Prints JSON: each round's milliseconds and their median.
 // Usage: node stall_retry.mjs SITE_URL [ROUNDS]
-import { createServer, connect } from 'node:net';
 import { chromium } from 'playwright-core';
+import { stallingRelay } from '../../tests/web/stalling_relay.mjs';
 
 const site = process.argv[2];
 const rounds = Number(process.argv[3] || 5);
 const STOP_AFTER = 100 * 1024;
 const PACKAGE = /\/mox\.[0-9a-f]+\.data /;
-
-async function stallingRelay(target) {
-  const { port } = new URL(target);
-  let armed = true;
-  const sockets = new Set();
-  const relay = createServer((client) => {
-    const upstream = connect(Number(port), '127.0.0.1');
-    sockets.add(client).add(upstream);
-    let stalled = false;
-    let sent = 0;
-    client.on('data', (chunk) => {
-      if (armed && PACKAGE.test(String(chunk).split('\r\n')[0])) armed = !(stalled = true);
-      upstream.write(chunk);
-    });
-    upstream.on('data', (chunk) => {
-      if (stalled) chunk = chunk.subarray(0, Math.max(0, STOP_AFTER - sent));
-      sent += chunk.length;
-      if (chunk.length) client.write(chunk);
-    });
-    upstream.on('end', () => { if (!stalled) client.end(); });
-    const close = () => { client.destroy(); upstream.destroy(); };
-    client.on('error', close);
-    upstream.on('error', close);
-  });
-  await new Promise((resolve) => relay.listen(0, '127.0.0.1', resolve));
-  return { url: `http://127.0.0.1:${relay.address().port}/`,
-           stop: () => { for (const s of sockets) s.destroy(); relay.close(); } };
-}
 
 const browser = await chromium.launch({
   executablePath: '/usr/bin/chromium',
@@ -47,7 +19,7 @@ const browser = await chromium.launch({
 });
 
 async function round() {
-  const relay = await stallingRelay(site);
+  const relay = await stallingRelay(site, PACKAGE, STOP_AFTER);
   const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
   const page = await context.newPage();
   try {
