@@ -418,7 +418,9 @@ int storeOnly()
             Store store(Store::Options{std::string(folder) + "/rooms.sqlite", full, 0}, board);
             ::Room room;
             room.id = "0123456789abcdef0123456789abcdef";
-            room.seats[0] = {true, false, "Anna", "t"};
+            room.seats[0].taken = true;
+            room.seats[0].name = "Anna";
+            room.seats[0].token = "t";
             store.createRoom(room);
             int count = full ? 300 : 20000;
             auto start = Clock::now();

@@ -7,15 +7,6 @@
 #include <cstdio>
 #include <vector>
 
-namespace {
-
-std::shared_ptr<const std::string> frame(std::string text)
-{
-    return std::make_shared<const std::string>(std::move(text));
-}
-
-}  // namespace
-
 Lobby::Lobby(Store& store, const Board& board, Clock now, Die die)
     : store_(store), board_(board), now_(std::move(now)), die_(std::move(die))
 {

@@ -20,6 +20,12 @@ public:
     bool heartbeat = false;  // it has sent a ping: its silence is judged by the page's heartbeat
 };
 
+// One frame's text as every page it is sent to shares it.
+inline std::shared_ptr<const std::string> frame(std::string text)
+{
+    return std::make_shared<const std::string>(std::move(text));
+}
+
 // Close codes of our own (4000-4999 are the application's): the page must not reconnect.
 inline constexpr uint16_t kClosedSeatTakenElsewhere = 4001;  // another connection resumed the seat
 inline constexpr uint16_t kClosedRoomRemoved = 4002;         // idle for a day

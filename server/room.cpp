@@ -79,3 +79,14 @@ void Room::startGame(int32_t number)
     dice_.clear();
     at_ = Position();
 }
+
+std::string storedRollFault(const Room& room, int64_t n, int64_t die)
+{
+    if (n != int64_t(room.dice().size()) + 1)
+        return "roll " + std::to_string(n) + " after " + std::to_string(room.dice().size());
+    if (die < kLowestFace || die > kHighestFace)
+        return "a die of " + std::to_string(die);
+    if (room.winner() != 0 || !room.seats[1].taken)
+        return "a roll after the game was won or before anyone joined";
+    return {};
+}

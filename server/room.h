@@ -25,6 +25,12 @@ struct Seat {
     std::vector<std::string> retired;  // tokens it held before, oldest first, at most kRetiredTokens
 };
 
+class Room;
+
+// Why a stored roll n with die cannot be the room's next one, or empty when it can: what both
+// stores check before they replay a room's dice.
+std::string storedRollFault(const Room& room, int64_t n, int64_t die);
+
 class Room {
 public:
     std::string id;

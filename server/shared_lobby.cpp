@@ -122,9 +122,18 @@ std::string unhex(const std::string& text)
     return out;
 }
 
-std::shared_ptr<const std::string> frame(std::string text)
+// The items of a comma-separated list as the room's query aggregates them.
+std::vector<std::string> items(const std::string& list)
 {
-    return std::make_shared<const std::string>(std::move(text));
+    std::vector<std::string> out;
+    for (size_t at = 0; at < list.size();) {
+        size_t comma = list.find(',', at);
+        if (comma == std::string::npos)
+            comma = list.size();
+        out.push_back(list.substr(at, comma - at));
+        at = comma + 1;
+    }
+    return out;
 }
 
 int64_t number(const std::optional<std::string>& text)
@@ -350,24 +359,18 @@ void SharedLobby::readDone(const std::string& id, PgAnswer& a)
             s.left = a.text(0, c + 2) == std::optional<std::string>("t");
         }
         // The dice are replayed by the rules, numbered from 1 without a gap.
-        std::string dice = a.text(0, 13).value_or("");
-        int32_t n = 0;
-        for (size_t at = 0; at < dice.size() && fault.empty();) {
-            size_t comma = dice.find(',', at);
-            std::string one = dice.substr(at, comma == std::string::npos ? std::string::npos : comma - at);
-            at = comma == std::string::npos ? dice.size() : comma + 1;
-            int32_t k = std::atoi(one.c_str());
-            int32_t die = std::atoi(one.substr(one.find(':') + 1).c_str());
-            size_t before = fresh.dice().size();
-            if (k != ++n || die < 1 || die > 6 || (fresh.addDie(board_, die), fresh.dice().size() != before + 1))
-                fault = "room " + id + ": roll " + std::to_string(n) + " does not fit its game";
+        for (const std::string& one : items(a.text(0, 13).value_or(""))) {
+            int64_t n = std::atoll(one.c_str());
+            int64_t die = std::atoll(one.substr(one.find(':') + 1).c_str());
+            std::string why = storedRollFault(fresh, n, die);
+            if (!why.empty()) {
+                fault = "room " + id + ": " + why;
+                break;
+            }
+            fresh.addDie(board_, int32_t(die));
         }
         // The tokens each seat held before, oldest first; the last few are known.
-        std::string retired = a.text(0, 14).value_or("");
-        for (size_t at = 0; at < retired.size();) {
-            size_t comma = retired.find(',', at);
-            std::string one = retired.substr(at, comma == std::string::npos ? std::string::npos : comma - at);
-            at = comma == std::string::npos ? retired.size() : comma + 1;
+        for (const std::string& one : items(a.text(0, 14).value_or(""))) {
             int seat = one[0] == '2' ? 1 : 0;
             auto& list = fresh.seats[size_t(seat)].retired;
             list.push_back(one.substr(2));

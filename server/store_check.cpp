@@ -248,12 +248,9 @@ std::string readRooms(sqlite3* db, const Board& board, bool withRetired, std::ve
         int64_t die = sqlite3_column_int64(s.get(), 3);
         if (game != room.game)
             return where + "a roll of game " + std::to_string(game) + " while it plays game " + std::to_string(room.game);
-        if (n != int64_t(room.dice().size()) + 1)
-            return where + "roll " + std::to_string(n) + " after " + std::to_string(room.dice().size());
-        if (die < kLowestFace || die > kHighestFace)
-            return where + "a die of " + std::to_string(die);
-        if (room.winner() != 0 || !room.seats[1].taken)
-            return where + "a roll after the game was won or before anyone joined";
+        std::string fault = storedRollFault(room, n, die);
+        if (!fault.empty())
+            return where + fault;
         room.addDie(board, int32_t(die));
     }
     if (rc != SQLITE_DONE)
