@@ -25,7 +25,9 @@
     return { names: names.slice(), dice: [], fields: [0, 0], winner: 0, rolling: 0, ended: false };
   }
 
-  const toRoll = () => (game.dice.length % 2 === 0 ? 1 : 2);
+  // Whose turn it is, by the one rule the session follows too.
+  const seatOnTurn = window.MoxSession.seatOnTurn;
+  const toRoll = () => seatOnTurn(game.dice.length);
   const nameOf = (player) => String(game.names[player - 1] || '').trim() || 'Spieler ' + player;
   const fieldWords = (field) => (field >= GOAL ? 'im Ziel' : field === 0 ? 'auf dem Startfeld' : 'auf Feld ' + field);
 
@@ -52,7 +54,7 @@
     if (turnEnds) {
       turnEnds = false;
       game.rolling = 0;
-      const roller = game.dice.length % 2 === 1 ? 1 : 2;
+      const roller = seatOnTurn(game.dice.length - 1);
       if (!game.winner) {
         if (moved) pending.push(nameOf(roller) + ' steht jetzt ' + fieldWords(game.fields[roller - 1]) + '.');
         pending.push(nameOf(toRoll()) + ' ist am Zug.');
